@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite headless: widget
+# tests on Qt's offscreen platform, end-to-end journeys each on a private Xvfb.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh"
+jobs=$(nproc)
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" "$@"
+artifacts="$root/build/test-artifacts"
+if [ -d "$artifacts" ]; then
+  echo "Screenshots and other test artefacts:"
+  find "$artifacts" -type f | sort | sed 's/^/  /'
+fi

@@ -1,0 +1,27 @@
+#include "app/globals.h"
+
+#include <QFile>
+
+QString gApplicationTitle = gShortTitle;
+SettingsLines gSettings;
+QFile* gSettingsFileNum = nullptr;
+bool gStartupDone = false;
+
+QString gChooserPattern;
+bool gChooserCancelled = false;
+QString gChooserResult;
+
+std::array<QByteArray, kMovieSlots> gMoviePaths;
+
+void ResetGlobals()
+{
+    gApplicationTitle = gShortTitle;
+    gSettings = {};
+    delete gSettingsFileNum;
+    gSettingsFileNum = nullptr;
+    gStartupDone = false;
+    gChooserPattern.clear();
+    gChooserCancelled = false;
+    gChooserResult.clear();
+    gMoviePaths = {};
+}

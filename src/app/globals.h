@@ -1,0 +1,41 @@
+#pragma once
+
+// Application-wide constants and state, shared by every window.
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+class QFile;
+
+// The program's full title: caption of the movie book, the chooser and message boxes.
+inline const QString gAppTitle = QStringLiteral("Flickbin 1.40");
+// The short title, shown until start-up has put the full one in place.
+inline const QString gShortTitle = QStringLiteral("Flickbin");
+// Stem of the settings file name.
+inline const QString gFileStem = QStringLiteral("flickbin");
+
+// The title that message boxes without a caption of their own carry.
+extern QString gApplicationTitle;
+
+inline constexpr int kSettingsLineCount = 31;
+using SettingsLines = std::array<QByteArray, kSettingsLineCount>;
+
+// The main section of the settings file, read at start-up and written back at shutdown.
+extern SettingsLines gSettings;
+// The settings file, open for reading from the end of start-up until shutdown.
+extern QFile* gSettingsFileNum;
+extern bool gStartupDone;
+
+// The chooser request: the requester sets the pattern, shows the chooser, then reads the answer.
+extern QString gChooserPattern;
+extern bool gChooserCancelled;
+extern QString gChooserResult;
+
+// Slot i holds the video file path of the movie book's entry at position i, as raw bytes.
+inline constexpr int kMovieSlots = 1001;
+extern std::array<QByteArray, kMovieSlots> gMoviePaths;
+
+// Puts every variable above back to its state at process start (tests use it).
+void ResetGlobals();

@@ -1,0 +1,39 @@
+#include "app/lines.h"
+
+QList<QByteArray> SplitLines(const QByteArray& data)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype size = data.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data.at(i);
+        if (c != '\n' && c != '\r') {
+            continue;
+        }
+        lines.append(data.mid(start, i - start));
+        if (c == '\r' && i + 1 < size && data.at(i + 1) == '\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < size) {
+        lines.append(data.mid(start));
+    }
+    return lines;
+}
+
+void AppendLine(QByteArray& out, const QByteArray& line)
+{
+    out.append(line);
+    out.append("\r\n", 2);
+}
+
+QString DisplayText(const QByteArray& line)
+{
+    return QString::fromLocal8Bit(line);
+}
+
+QByteArray FileText(const QString& text)
+{
+    return text.toLocal8Bit();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// Text files are bytes in the system's 8-bit character set. Lines are written with
+// CR LF and read with CR LF, LF or CR; a line read and written back is byte-identical.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Splits file content into lines. A last line without a line end counts; a line end at
+// the very end of the data does not start another line.
+QList<QByteArray> SplitLines(const QByteArray& data);
+
+// Appends one line and its CR LF to the output.
+void AppendLine(QByteArray& out, const QByteArray& line);
+
+// Text of a file line as shown on the screen, and back. Lines are kept as bytes and
+// only decoded for display, so a round trip never alters a stored line.
+QString DisplayText(const QByteArray& line);
+QByteArray FileText(const QString& text);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The folder of the running executable, where the settings file, the movie list and
+// the user guide live. Tests point it at a temporary folder.
+QString ProgramFolder();
+void SetProgramFolder(const QString& folder);
+
+// Joins a folder and a name with one separator: none is added when the folder
+// already ends with one, as the root "/" does.
+QString JoinPath(const QString& folder, const QString& name);

@@ -1,0 +1,134 @@
+#include "app/seams.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace {
+
+class RealMessageBoxes final : public MessageBoxes
+{
+public:
+    void notice(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void warning(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        parent);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    }
+};
+
+class RealProgramStarter final : public ProgramStarter
+{
+public:
+    bool start(const QString& program, const QStringList& arguments, QString* error) override
+    {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        if (process.startDetached()) {
+            return true;
+        }
+        if (error != nullptr) {
+            *error = process.errorString();
+        }
+        return false;
+    }
+};
+
+// One lock file per user and per executable: a copy of the program folder elsewhere
+// is another program and may run beside this one. A lock left by a process that has
+// died is taken over.
+class LockFileInstanceGuard final : public InstanceGuard
+{
+public:
+    bool claim() override
+    {
+        if (lock_ && lock_->isLocked()) {
+            return true;
+        }
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (folder.isEmpty()) {
+            folder = QDir::tempPath();
+        }
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        const QByteArray key =
+            QCryptographicHash::hash(exe.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        lock_ = std::make_unique<QLockFile>(
+            JoinFolder(folder, QStringLiteral("flickbin-%1.lock").arg(QString::fromLatin1(key))));
+        lock_->setStaleLockTime(0);
+        if (lock_->tryLock(0)) {
+            return true;
+        }
+        // The only sound reason to refuse is a live holder; anything else (an
+        // unwritable runtime folder) must not keep the user from the program.
+        return lock_->error() != QLockFile::LockFailedError;
+    }
+
+private:
+    static QString JoinFolder(const QString& folder, const QString& name)
+    {
+        return QDir(folder).filePath(name);
+    }
+
+    std::unique_ptr<QLockFile> lock_;
+};
+
+MessageBoxes* messagesOverride = nullptr;
+ProgramStarter* programsOverride = nullptr;
+InstanceGuard* instancesOverride = nullptr;
+
+} // namespace
+
+MessageBoxes& Messages()
+{
+    static RealMessageBoxes real;
+    return messagesOverride != nullptr ? *messagesOverride : real;
+}
+
+ProgramStarter& Programs()
+{
+    static RealProgramStarter real;
+    return programsOverride != nullptr ? *programsOverride : real;
+}
+
+InstanceGuard& Instances()
+{
+    static LockFileInstanceGuard real;
+    return instancesOverride != nullptr ? *instancesOverride : real;
+}
+
+void SetMessages(MessageBoxes* boxes)
+{
+    messagesOverride = boxes;
+}
+
+void SetPrograms(ProgramStarter* starter)
+{
+    programsOverride = starter;
+}
+
+void SetInstances(InstanceGuard* guard)
+{
+    instancesOverride = guard;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The places where the program meets the outside world: message boxes, starting
+// another program and the previous-instance test. Each has a real implementation
+// that is used unless a test installs its own.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+    // A plain notice: OK button, no icon.
+    virtual void notice(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A failure the user must know of: OK button, warning icon.
+    virtual void warning(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A Yes/No question with Yes as the default button and the question icon.
+    virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+};
+
+class ProgramStarter
+{
+public:
+    virtual ~ProgramStarter() = default;
+    // Starts a separate program, never through a shell, and does not wait for it.
+    // On failure returns false and says why in *error.
+    virtual bool start(const QString& program, const QStringList& arguments, QString* error) = 0;
+};
+
+class InstanceGuard
+{
+public:
+    virtual ~InstanceGuard() = default;
+    // True when this process is the only running copy of the program; it stays so
+    // until the process ends.
+    virtual bool claim() = 0;
+};
+
+MessageBoxes& Messages();
+ProgramStarter& Programs();
+InstanceGuard& Instances();
+
+// Installs a replacement; nullptr puts the real one back. The caller keeps ownership.
+void SetMessages(MessageBoxes* boxes);
+void SetPrograms(ProgramStarter* starter);
+void SetInstances(InstanceGuard* guard);

@@ -1,0 +1,82 @@
+#include "app/startup.h"
+
+#include "app/globals.h"
+#include "app/paths.h"
+#include "app/seams.h"
+#include "app/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+void TellSettingsFailure(const QString& path, const QString& reason)
+{
+    Messages().warning(nullptr, gApplicationTitle,
+                       QStringLiteral("Flickbin cannot start: its settings file %1 can be neither "
+                                      "opened nor created.\n%2")
+                           .arg(QDir::toNativeSeparators(path), reason));
+}
+
+} // namespace
+
+bool StartUp()
+{
+    if (!gStartupDone) {
+        if (!Instances().claim()) {
+            Messages().notice(nullptr, gShortTitle,
+                              QStringLiteral("You may only run one copy of ") + gAppTitle);
+            return false;
+        }
+        if (!OpenSettings()) {
+            return false;
+        }
+        gStartupDone = true;
+    }
+    gApplicationTitle = gAppTitle;
+    return true;
+}
+
+bool OpenSettings()
+{
+    const QString path = SettingsPath();
+    const QString setup = JoinPath(ProgramFolder(), QStringLiteral("setup.exe"));
+    // The file is created at most once: a file that still cannot be read after that
+    // ends start-up instead of looping.
+    for (bool created = false;; created = true) {
+        auto file = std::make_unique<QFile>(path);
+        if (file->open(QIODevice::ReadOnly)) {
+            delete gSettingsFileNum;
+            gSettingsFileNum = file.release();
+            ReadSection(QStringLiteral("main"), gSettings);
+            return true;
+        }
+        const QString openError = file->errorString();
+        if (FileExists(setup)) {
+            Messages().notice(nullptr, gApplicationTitle,
+                              QStringLiteral("The setup program must be executed first, and you may "
+                                             "not setup into the same directory!"));
+            QString ignored;
+            Programs().start(setup, {}, &ignored);
+            return false;
+        }
+        if (created) {
+            TellSettingsFailure(path, openError);
+            return false;
+        }
+        QString writeError;
+        if (!WriteSection(QStringLiteral("main"), gSettings, &writeError)) {
+            TellSettingsFailure(path, writeError);
+            return false;
+        }
+    }
+}
+
+bool FileExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0;
+}

@@ -1,0 +1,55 @@
+#include "app/windowservices.h"
+
+#include "controls/contexthelp.h"
+#include "controls/elasticpanel.h"
+
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+QPoint CenteredPosition(QSize screen, QSize window)
+{
+    return {screen.width() / 2 - window.width() / 2, screen.height() / 2 - window.height() / 2};
+}
+
+void CenterForm(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    // The frame is what the user sees, so the frame is centred.
+    const QRect frame = window->frameGeometry();
+    const QPoint target = area.topLeft() + CenteredPosition(area.size(), frame.size());
+    if (frame.top() != target.y()) {
+        window->move(frame.left(), target.y());
+    }
+    if (window->frameGeometry().left() != target.x()) {
+        window->move(target.x(), window->frameGeometry().top());
+    }
+}
+
+void KeepOnTop(QWidget* window)
+{
+    const Qt::WindowFlags flags = window->windowFlags() | Qt::WindowStaysOnTopHint;
+    // setWindowFlags() would re-create a shown window, which moves and activates it;
+    // changing the hint on the native window does neither.
+    window->overrideWindowFlags(flags);
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setFlags(flags);
+    }
+    if (!window->isVisible()) {
+        window->show();
+    }
+}
+
+void ShowTagHelp(QWidget* window, QWidget* control)
+{
+    if (window == nullptr || control == nullptr || Hwnd2TagText(control).isEmpty()) {
+        return;
+    }
+    if (auto* statusLine = window->findChild<ElasticPanel*>(QStringLiteral("VSElastic1"))) {
+        statusLine->setCaption(Hwnd2TagText(control));
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Window services that several windows share.
+
+#include <QPoint>
+#include <QSize>
+
+class QWidget;
+
+// Where a window of the given size sits in the middle of a screen of the given size:
+// half the screen less half the window, so a window larger than the screen overhangs
+// it equally on both sides.
+QPoint CenteredPosition(QSize screen, QSize window);
+
+// Puts the window in the middle of its screen: top first, then left.
+void CenterForm(QWidget* window);
+
+// Keeps the window above all others without moving, resizing or activating it; a
+// hidden window is shown.
+void KeepOnTop(QWidget* window);
+
+// Shows the control's help text in the window's status line. An empty help text
+// leaves the status line as it was.
+void ShowTagHelp(QWidget* window, QWidget* control);

@@ -1,0 +1,35 @@
+#pragma once
+
+// The tool buttons' picture set, drawn as vector shapes so that it is sharp at any
+// size and screen scale.
+
+#include <QIcon>
+
+class QPainter;
+class QRectF;
+
+// Picture numbers of the set.
+enum class StockPicture : int {
+    Add = 1,
+    Delete = 2,
+    Help = 3,
+    Open = 5,
+    Print = 7,
+    Exit = 8,
+    BubbleHelp = 13,
+    View = 25,
+    Colours = 27,
+    Book = 32,
+};
+
+bool IsStockPicture(int number);
+
+// Draws the picture into the rectangle; an unknown number draws nothing.
+void DrawStockPicture(QPainter& painter, const QRectF& rect, int number, bool enabled = true);
+
+QIcon StockPictureIcon(int number);
+
+// The program's icons: a monitor with a blue screen, and a marbled notebook with a
+// blank label.
+QIcon ProgramIcon();
+QIcon BookIcon();

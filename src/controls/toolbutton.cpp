@@ -1,0 +1,31 @@
+#include "controls/toolbutton.h"
+
+#include "app/twips.h"
+#include "controls/contexthelp.h"
+#include "controls/stockpictures.h"
+
+ToolButton::ToolButton(QWidget* parent) : QToolButton(parent)
+{
+    resize(Twips(360), Twips(330));
+    setIconSize(QSize(Twips(360) - 6, Twips(330) - 6));
+    setFocusPolicy(Qt::StrongFocus);
+    SetTag(this, QString());
+}
+
+void ToolButton::setStockPicture(int number)
+{
+    stockPicture_ = number;
+    setIcon(StockPictureIcon(number));
+}
+
+QString ToolButton::helpText() const
+{
+    return Hwnd2TagText(this);
+}
+
+void ToolButton::setHelpText(const QString& text)
+{
+    SetTag(this, text);
+    setToolTip(text);
+    setAccessibleName(text);
+}

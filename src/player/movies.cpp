@@ -1,0 +1,130 @@
+#include "player/movies.h"
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/twips.h"
+#include "app/windowservices.h"
+#include "book/config.h"
+#include "controls/contexthelp.h"
+#include "controls/elasticpanel.h"
+#include "controls/stockpictures.h"
+#include "controls/toolbutton.h"
+#include "controls/videowindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+
+namespace {
+
+ToolButton* MakeButton(QWidget* parent, const char* name, int left, int picture, const QString& help)
+{
+    auto* button = new ToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(TwipsRect(left, 120, 360, 330));
+    button->setStockPicture(picture);
+    button->setHelpText(help);
+    return button;
+}
+
+} // namespace
+
+movies::movies(QWidget* parent)
+    : QWidget(parent),
+      VSElastic1_(new ElasticPanel(this)),
+      CUAToolButton1_(MakeButton(VSElastic1_, "CUAToolButton1", 120, 5, QStringLiteral("open a movie"))),
+      CUAToolButton2_(MakeButton(VSElastic1_, "CUAToolButton2", 1080, 8, QStringLiteral("exit"))),
+      CUAToolButton3_(MakeButton(VSElastic1_, "CUAToolButton3", 1560, 3, QStringLiteral("help"))),
+      CUAToolButton4_(MakeButton(VSElastic1_, "CUAToolButton4", 600, 32, QStringLiteral("open movie book"))),
+      CUAToolButton5_(MakeButton(VSElastic1_, "CUAToolButton5", 3000, 27, QStringLiteral("change backcolor"))),
+      CUAToolButton6_(MakeButton(VSElastic1_, "CUAToolButton6", 2040, 13, QString())),
+      WsHelp1_(nullptr),
+      daemon_(new QTimer(VSElastic1_)),
+      Timer1_(new QTimer(VSElastic1_)),
+      MCIWnd1_(new VideoWindow(VSElastic1_))
+{
+    setObjectName(QStringLiteral("movies"));
+    // An empty title would make the window system show the program's name instead.
+    setWindowTitle(QStringLiteral(" "));
+    setWindowIcon(ProgramIcon());
+    setGeometry(TwipsRect(2340, 3450, 3645, 1170));
+
+    VSElastic1_->setObjectName(QStringLiteral("VSElastic1"));
+    VSElastic1_->setGeometry(TwipsRect(0, 0, 3645, 1170));
+    VSElastic1_->setBackColor(QColor(128, 128, 128));
+    VSElastic1_->setBevel({QColor(128, 128, 128), 5, 2});
+
+    daemon_->setObjectName(QStringLiteral("daemon"));
+    daemon_->setInterval(200);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setInterval(500);
+
+    MCIWnd1_->setObjectName(QStringLiteral("MCIWnd1"));
+    MCIWnd1_->setGeometry(TwipsRect(120, 600, 3255, 345));
+    SetTag(MCIWnd1_, QStringLiteral("depress arrow to start"));
+
+    // The context-help control watches the controls, so it comes after them.
+    WsHelp1_ = new ContextHelp(this);
+    WsHelp1_->setObjectName(QStringLiteral("WsHelp1"));
+
+    // Keyboard order follows the button numbers, not the order on the screen.
+    setTabOrder(CUAToolButton1_, CUAToolButton2_);
+    setTabOrder(CUAToolButton2_, CUAToolButton3_);
+    setTabOrder(CUAToolButton3_, CUAToolButton4_);
+    setTabOrder(CUAToolButton4_, CUAToolButton5_);
+    setTabOrder(CUAToolButton5_, CUAToolButton6_);
+    setTabOrder(CUAToolButton6_, MCIWnd1_);
+
+    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
+    connect(CUAToolButton2_, &QToolButton::clicked, this, &QWidget::close);
+}
+
+movies::~movies() = default;
+
+config* movies::movieBook() const
+{
+    return config_;
+}
+
+bool movies::load()
+{
+    if (!StartUp()) {
+        return false;
+    }
+    Timer1_->start();
+    return true;
+}
+
+ToolButton* movies::CUAToolButton(int number) const
+{
+    switch (number) {
+    case 1: return CUAToolButton1_;
+    case 2: return CUAToolButton2_;
+    case 3: return CUAToolButton3_;
+    case 4: return CUAToolButton4_;
+    case 5: return CUAToolButton5_;
+    case 6: return CUAToolButton6_;
+    default: return nullptr;
+    }
+}
+
+void movies::resizeEvent(QResizeEvent* /*event*/)
+{
+    // The panel always covers the whole client area.
+    VSElastic1_->setGeometry(rect());
+}
+
+void movies::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    closing_ = true;
+    if (config_ != nullptr) {
+        config_->close();
+    }
+    SaveSettings();
+    event->accept();
+    QApplication::exit(0);
+}

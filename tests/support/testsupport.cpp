@@ -1,0 +1,265 @@
+#include "support/testsupport.h"
+
+#include "app/globals.h"
+#include "app/paths.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace testing {
+
+QString ClipPath(const QString& name)
+{
+    return QDir(QStringLiteral(FLICKBIN_CLIPS_DIR)).filePath(name);
+}
+
+QString ArtifactsFolder()
+{
+    const QString folder = QStringLiteral(FLICKBIN_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+TempProgramFolder::TempProgramFolder()
+{
+    ResetGlobals();
+    SetProgramFolder(dir_.path());
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    ResetGlobals();
+    SetProgramFolder(QString());
+}
+
+QString TempProgramFolder::filePath(const QString& name) const
+{
+    return dir_.filePath(name);
+}
+
+void TempProgramFolder::write(const QString& name, const QByteArray& content) const
+{
+    QFile file(filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(content);
+    }
+}
+
+QByteArray TempProgramFolder::read(const QString& name) const
+{
+    QFile file(filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TempProgramFolder::exists(const QString& name) const
+{
+    return QFile::exists(filePath(name));
+}
+
+RecordingMessageBoxes::RecordingMessageBoxes()
+{
+    SetMessages(this);
+}
+
+RecordingMessageBoxes::~RecordingMessageBoxes()
+{
+    SetMessages(nullptr);
+}
+
+void RecordingMessageBoxes::notice(QWidget* /*parent*/, const QString& caption, const QString& text)
+{
+    shown.append({QStringLiteral("notice"), caption, text});
+}
+
+void RecordingMessageBoxes::warning(QWidget* /*parent*/, const QString& caption, const QString& text)
+{
+    shown.append({QStringLiteral("warning"), caption, text});
+}
+
+bool RecordingMessageBoxes::confirm(QWidget* /*parent*/, const QString& caption, const QString& text)
+{
+    shown.append({QStringLiteral("confirm"), caption, text});
+    return answer;
+}
+
+RecordingProgramStarter::RecordingProgramStarter()
+{
+    SetPrograms(this);
+}
+
+RecordingProgramStarter::~RecordingProgramStarter()
+{
+    SetPrograms(nullptr);
+}
+
+bool RecordingProgramStarter::start(const QString& program, const QStringList& arguments, QString* error)
+{
+    started.append(QStringList{program} + arguments);
+    if (!succeed && error != nullptr) {
+        *error = QStringLiteral("No such file or directory");
+    }
+    return succeed;
+}
+
+ScriptedInstanceGuard::ScriptedInstanceGuard(bool isAlone) : alone(isAlone)
+{
+    SetInstances(this);
+}
+
+ScriptedInstanceGuard::~ScriptedInstanceGuard()
+{
+    SetInstances(nullptr);
+}
+
+XSession::XSession(int width, int height)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) {
+        return;
+    }
+    server_ = std::make_unique<QProcess>();
+    server_->setProcessChannelMode(QProcess::SeparateChannels);
+    // -displayfd 1: the server picks a free display and writes its number to stdout.
+    server_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!server_->waitForStarted(5000)) {
+        server_.reset();
+        return;
+    }
+    QByteArray number;
+    QElapsedTimer clock;
+    clock.start();
+    while (!number.contains('\n') && clock.elapsed() < 10000) {
+        server_->waitForReadyRead(200);
+        number += server_->readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+        server_->kill();
+        server_->waitForFinished();
+        server_.reset();
+        return;
+    }
+    display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (!openbox.isEmpty()) {
+        windowManager_ = std::make_unique<QProcess>();
+        windowManager_->setProcessEnvironment(environment());
+        windowManager_->start(openbox, {QStringLiteral("--sm-disable")});
+        windowManager_->waitForStarted(5000);
+        // Give it a moment to take over the screen before windows are mapped.
+        for (int i = 0; i < 50; ++i) {
+            int code = 1;
+            const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
+            if (code == 0 && out.contains(QLatin1String("window id"))) {
+                break;
+            }
+            QThread::msleep(100);
+        }
+    }
+}
+
+XSession::~XSession()
+{
+    for (auto* process : {windowManager_.get(), server_.get()}) {
+        if (process != nullptr && process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+    }
+}
+
+QProcessEnvironment XSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+QString XSession::run(const QString& program, const QStringList& arguments, int* exitCode) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (exitCode != nullptr) {
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString XSession::waitForWindow(const QString& title, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString pattern = QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
+    while (clock.elapsed() < timeoutMs) {
+        const QString out = run(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--name"), pattern})
+                                .trimmed();
+        if (!out.isEmpty()) {
+            return out.split(QLatin1Char('\n')).constFirst();
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+QRect XSession::windowGeometry(const QString& windowId) const
+{
+    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId});
+    const auto value = [&out](const QString& key) {
+        const QRegularExpression re(key + QStringLiteral(":\\s*(-?\\d+)"));
+        return re.match(out).captured(1).toInt();
+    };
+    return {value(QStringLiteral("Absolute upper-left X")), value(QStringLiteral("Absolute upper-left Y")),
+            value(QStringLiteral("Width")), value(QStringLiteral("Height"))};
+}
+
+bool XSession::screenshot(const QString& path, const QString& windowId) const
+{
+    int code = 1;
+    run(QStringLiteral("import"),
+        {QStringLiteral("-window"), windowId.isEmpty() ? QStringLiteral("root") : windowId, path}, &code);
+    return code == 0 && QFile::exists(path);
+}
+
+InstalledCopy::InstalledCopy()
+{
+    const QDir bin(QStringLiteral(FLICKBIN_BIN_DIR));
+    const QStringList parts{QStringLiteral("flickbin"), QStringLiteral("libflickbin-mpv.so"),
+                            QStringLiteral("movie.html")};
+    for (const QString& part : parts) {
+        if (bin.exists(part)) {
+            QFile::copy(bin.filePath(part), dir_.filePath(part));
+        }
+    }
+    QFile::setPermissions(executable(), QFile::permissions(executable()) | QFile::ExeOwner);
+}
+
+QString InstalledCopy::executable() const
+{
+    return dir_.filePath(QStringLiteral("flickbin"));
+}
+
+QString InstalledCopy::filePath(const QString& name) const
+{
+    return dir_.filePath(name);
+}
+
+} // namespace testing

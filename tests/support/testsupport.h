@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/seams.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace testing {
+
+// Path of a committed clip under tests/clips.
+QString ClipPath(const QString& name);
+// Folder where tests leave what a person should look at (screenshots).
+QString ArtifactsFolder();
+
+// A fresh program folder for one test: the settings file, the movie list and the
+// user guide are looked for here. Global state is reset on entry and on exit.
+class TempProgramFolder
+{
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    TempProgramFolder(const TempProgramFolder&) = delete;
+    TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString& name) const;
+    void write(const QString& name, const QByteArray& content) const;
+    QByteArray read(const QString& name) const;
+    bool exists(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Message boxes that record what they would have shown and answer questions as told.
+class RecordingMessageBoxes final : public MessageBoxes
+{
+public:
+    struct Shown
+    {
+        QString kind;
+        QString caption;
+        QString text;
+    };
+
+    RecordingMessageBoxes();
+    ~RecordingMessageBoxes() override;
+    RecordingMessageBoxes(const RecordingMessageBoxes&) = delete;
+    RecordingMessageBoxes& operator=(const RecordingMessageBoxes&) = delete;
+
+    void notice(QWidget* parent, const QString& caption, const QString& text) override;
+    void warning(QWidget* parent, const QString& caption, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+
+    QList<Shown> shown;
+    bool answer = true;
+};
+
+// Records the programs it is asked to start, without starting them.
+class RecordingProgramStarter final : public ProgramStarter
+{
+public:
+    RecordingProgramStarter();
+    ~RecordingProgramStarter() override;
+    RecordingProgramStarter(const RecordingProgramStarter&) = delete;
+    RecordingProgramStarter& operator=(const RecordingProgramStarter&) = delete;
+
+    bool start(const QString& program, const QStringList& arguments, QString* error) override;
+
+    QList<QStringList> started; // program followed by its arguments
+    bool succeed = true;
+};
+
+// Answers the previous-instance test as told.
+class ScriptedInstanceGuard final : public InstanceGuard
+{
+public:
+    explicit ScriptedInstanceGuard(bool alone);
+    ~ScriptedInstanceGuard() override;
+    ScriptedInstanceGuard(const ScriptedInstanceGuard&) = delete;
+    ScriptedInstanceGuard& operator=(const ScriptedInstanceGuard&) = delete;
+
+    bool claim() override { return alone; }
+
+    bool alone;
+};
+
+// A private X server with a window manager, for driving the real program from
+// outside as a user would. Tests that use it are skipped where Xvfb is missing.
+class XSession
+{
+public:
+    XSession(int width = 1280, int height = 1024);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool isRunning() const { return !display_.isEmpty(); }
+    QString display() const { return display_; }
+    QProcessEnvironment environment() const;
+
+    // Runs a helper program (xdotool, xprop, ...) on this display; returns its output.
+    QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) const;
+    // Waits until a window with this exact title is mapped; returns its id or empty.
+    QString waitForWindow(const QString& title, int timeoutMs = 10000) const;
+    // Window geometry as the window manager placed it (x, y, width, height).
+    QRect windowGeometry(const QString& windowId) const;
+    bool screenshot(const QString& path, const QString& windowId = QString()) const;
+
+private:
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> windowManager_;
+    QString display_;
+};
+
+// A copy of the built program in a fresh folder, as a user unpacks it.
+class InstalledCopy
+{
+public:
+    InstalledCopy();
+    QString folder() const { return dir_.path(); }
+    QString executable() const;
+    QString filePath(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace testing
