@@ -1,0 +1,281 @@
+// Start-up and shutdown: the single-instance test, the installation check, the first
+// run, and keeping the settings file whatever goes wrong.
+
+#include "app/globals.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace testing;
+
+namespace {
+
+const QByteArray kFreshFile = [] {
+    QByteArray out(".main\r\n");
+    for (int i = 0; i < kSettingsLineCount; ++i) {
+        out += "\r\n";
+    }
+    return out;
+}();
+
+// A folder on a small file system of its own, made read-only on demand. Only root
+// can mount; elsewhere the tests that need it are skipped.
+class MountedFolder
+{
+public:
+    explicit MountedFolder(const QString& path) : path_(path)
+    {
+        QDir().mkpath(path_);
+        mounted_ = geteuid() == 0
+                   && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                  QStringLiteral("-o"), QStringLiteral("size=1m"),
+                                                                  QStringLiteral("tmpfs"), path_})
+                          == 0;
+    }
+    ~MountedFolder()
+    {
+        if (mounted_) {
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
+        }
+    }
+    MountedFolder(const MountedFolder&) = delete;
+    MountedFolder& operator=(const MountedFolder&) = delete;
+
+    bool isMounted() const { return mounted_; }
+    bool makeReadOnly() const
+    {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), path_})
+               == 0;
+    }
+
+private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+class StartUpTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstRunCreatesThirtyTwoLines();
+    void secondCallOnlySetsTheTitle();
+    void secondInstanceIsRefused();
+    void installationProgramIsStartedInstead();
+    void emptyInstallationProgramCountsAsAbsent();
+    void installationProgramReallyStarts();
+    void existingFileIsReadAndWrittenBack();
+    void foreignSectionsAreDroppedAtShutdown();
+    void writeProtectedFolderEndsStartUp();
+    void failedSaveKeepsOldFileAndTellsUser();
+    void fileExists_data();
+    void fileExists();
+};
+
+void StartUpTest::firstRunCreatesThirtyTwoLines()
+{
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    QVERIFY(StartUp());
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), kFreshFile);
+    QVERIFY(gSettingsFileNum != nullptr && gSettingsFileNum->isOpen());
+    QCOMPARE(gApplicationTitle, QStringLiteral("Flickbin 1.40"));
+    SaveSettings();
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), kFreshFile);
+}
+
+void StartUpTest::secondCallOnlySetsTheTitle()
+{
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    QVERIFY(StartUp());
+    alone.alone = false;
+    gApplicationTitle.clear();
+    QFile::remove(folder.filePath(QStringLiteral("flickbin.fil")));
+    QVERIFY(StartUp());
+    QCOMPARE(gApplicationTitle, gAppTitle);
+    QVERIFY(boxes.shown.isEmpty());
+    QVERIFY(!folder.exists(QStringLiteral("flickbin.fil")));
+}
+
+void StartUpTest::secondInstanceIsRefused()
+{
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard another(false);
+    QVERIFY(!StartUp());
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("notice"));
+    QCOMPARE(boxes.shown.at(0).caption, QStringLiteral("Flickbin"));
+    QCOMPARE(boxes.shown.at(0).text, QStringLiteral("You may only run one copy of Flickbin 1.40"));
+    QVERIFY(!folder.exists(QStringLiteral("flickbin.fil")));
+    QVERIFY(!gStartupDone);
+}
+
+void StartUpTest::installationProgramIsStartedInstead()
+{
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    RecordingProgramStarter programs;
+    ScriptedInstanceGuard alone(true);
+    folder.write(QStringLiteral("setup.exe"), "#!/bin/sh\n");
+    QVERIFY(!StartUp());
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.at(0).text,
+             QStringLiteral("The setup program must be executed first, and you may not setup into the same directory!"));
+    QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("notice"));
+    QCOMPARE(programs.started, QList<QStringList>{{folder.filePath(QStringLiteral("setup.exe"))}});
+    QVERIFY(!folder.exists(QStringLiteral("flickbin.fil")));
+
+    // Failing to start it still ends the program, after the same message.
+    programs.succeed = false;
+    ResetGlobals();
+    QVERIFY(!StartUp());
+    QVERIFY(!folder.exists(QStringLiteral("flickbin.fil")));
+}
+
+void StartUpTest::emptyInstallationProgramCountsAsAbsent()
+{
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    RecordingProgramStarter programs;
+    ScriptedInstanceGuard alone(true);
+    folder.write(QStringLiteral("setup.exe"), QByteArray());
+    QVERIFY(StartUp());
+    QVERIFY(programs.started.isEmpty());
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), kFreshFile);
+}
+
+void StartUpTest::installationProgramReallyStarts()
+{
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    const QString mark = folder.filePath(QStringLiteral("setup-ran"));
+    folder.write(QStringLiteral("setup.exe"), "#!/bin/sh\necho ran > \"$(dirname \"$0\")/setup-ran\"\n");
+    QFile::setPermissions(folder.filePath(QStringLiteral("setup.exe")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!StartUp());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 5000);
+}
+
+void StartUpTest::existingFileIsReadAndWrittenBack()
+{
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    // LF-only, bytes that are not UTF-8, and a line with trailing blanks.
+    folder.write(QStringLiteral("flickbin.fil"), ".main\nfirst\n\xe9t\xe9 \xff\nlast  \n");
+    QVERIFY(StartUp());
+    QCOMPARE(gSettings.at(0), QByteArray("first"));
+    QCOMPARE(gSettings.at(1), QByteArray("\xe9t\xe9 \xff"));
+    QCOMPARE(gSettings.at(2), QByteArray("last  "));
+    SaveSettings();
+    QByteArray crlf;
+    for (int i = 0; i < 28; ++i) {
+        crlf += "\r\n";
+    }
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")),
+             QByteArray(".main\r\nfirst\r\n\xe9t\xe9 \xff\r\nlast  \r\n") + crlf);
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void StartUpTest::foreignSectionsAreDroppedAtShutdown()
+{
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    folder.write(QStringLiteral("flickbin.fil"), ".other\r\nforeign\r\n.main\r\nmine\r\n.last\r\nz\r\n");
+    QVERIFY(StartUp());
+    SaveSettings();
+    const QByteArray saved = folder.read(QStringLiteral("flickbin.fil"));
+    QVERIFY(saved.startsWith(".main\r\nmine\r\n\r\n"));
+    QVERIFY(!saved.contains("foreign"));
+    QCOMPARE(saved.count("\r\n"), 32);
+}
+
+void StartUpTest::writeProtectedFolderEndsStartUp()
+{
+    TempProgramFolder folder;
+    MountedFolder mount(folder.filePath(QStringLiteral("ro")));
+    if (!mount.isMounted() || !mount.makeReadOnly()) {
+        QSKIP("needs root to mount a read-only folder");
+    }
+    SetProgramFolder(folder.filePath(QStringLiteral("ro")));
+    RecordingMessageBoxes boxes;
+    RecordingProgramStarter programs;
+    ScriptedInstanceGuard alone(true);
+    QVERIFY(!StartUp());
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("warning"));
+    QVERIFY(boxes.shown.at(0).text.contains(folder.filePath(QStringLiteral("ro/flickbin.fil"))));
+    QVERIFY(boxes.shown.at(0).text.contains(QStringLiteral("Read-only file system")));
+    QVERIFY(programs.started.isEmpty());
+}
+
+void StartUpTest::failedSaveKeepsOldFileAndTellsUser()
+{
+    TempProgramFolder folder;
+    MountedFolder mount(folder.filePath(QStringLiteral("ro")));
+    if (!mount.isMounted()) {
+        QSKIP("needs root to mount a read-only folder");
+    }
+    const QString programFolder = folder.filePath(QStringLiteral("ro"));
+    SetProgramFolder(programFolder);
+    const QByteArray old(".main\r\nkeep me\r\n");
+    {
+        QFile file(programFolder + QStringLiteral("/flickbin.fil"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    QVERIFY(StartUp());
+    QVERIFY(mount.makeReadOnly());
+    SaveSettings();
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("warning"));
+    QVERIFY(boxes.shown.at(0).text.contains(programFolder + QStringLiteral("/flickbin.fil")));
+    QFile file(programFolder + QStringLiteral("/flickbin.fil"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+}
+
+void StartUpTest::fileExists_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("non-empty file") << "full" << true;
+    QTest::newRow("empty file") << "empty" << false;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("empty name") << "" << false;
+}
+
+void StartUpTest::fileExists()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    TempProgramFolder folder;
+    folder.write(QStringLiteral("full"), "x");
+    folder.write(QStringLiteral("empty"), QByteArray());
+    QDir(folder.path()).mkdir(QStringLiteral("folder"));
+    QCOMPARE(FileExists(name.isEmpty() ? QString() : folder.filePath(name)), exists);
+}
+
+QTEST_GUILESS_MAIN(StartUpTest)
+#include "test_startup.moc"
