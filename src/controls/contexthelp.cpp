@@ -86,6 +86,8 @@ bool ContextHelp::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Leave:
         if (watched == current_) {
+            // Coming back to the same control reports it again.
+            current_ = nullptr;
             bubbleTimer_->stop();
         }
         break;

@@ -1,0 +1,192 @@
+// The custom controls: the stock pictures, the elastic panel's status line, and the
+// context help that names the control under the pointer or with the focus.
+
+#include "app/windowservices.h"
+#include "controls/contexthelp.h"
+#include "controls/elasticpanel.h"
+#include "controls/stockpictures.h"
+#include "controls/toolbutton.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QImage Picture(int number, QSize size, qreal ratio)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    DrawStockPicture(painter, QRectF(QPointF(0, 0), QSizeF(size)), number);
+    return image;
+}
+
+int OpaquePixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+const QList<int> kPictures{1, 2, 3, 5, 7, 8, 13, 25, 27, 32};
+
+} // namespace
+
+class ControlsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<QWidget*>(); }
+    void everyStockPictureIsDrawnAndDistinct();
+    void unknownPictureDrawsNothing();
+    void iconsAreSharpAtDoubleScale();
+    void toolButtonHelpTextIsTagTooltipAndName();
+    void captionIsDrawnBelowTheChildren();
+    void contextHelpReportsTheControl();
+    void statusLineKeepsTextForControlWithoutHelp();
+    void bubbleHelpShowsTheHelpText();
+};
+
+void ControlsTest::everyStockPictureIsDrawnAndDistinct()
+{
+    QList<QImage> drawn;
+    for (int number : kPictures) {
+        QVERIFY(IsStockPicture(number));
+        const QImage image = Picture(number, QSize(18, 16), 1.0);
+        // Something recognisable: a good part of the button face is covered.
+        QVERIFY2(OpaquePixels(image) > 18 * 16 / 5, qPrintable(QString::number(number)));
+        for (const QImage& other : drawn) {
+            QVERIFY2(other != image, qPrintable(QString::number(number)));
+        }
+        drawn.append(image);
+    }
+}
+
+void ControlsTest::unknownPictureDrawsNothing()
+{
+    QVERIFY(!IsStockPicture(4));
+    QCOMPARE(OpaquePixels(Picture(4, QSize(18, 16), 1.0)), 0);
+    QVERIFY(StockPictureIcon(4).isNull());
+}
+
+void ControlsTest::iconsAreSharpAtDoubleScale()
+{
+    for (const QIcon& icon : {StockPictureIcon(5), ProgramIcon(), BookIcon()}) {
+        const QPixmap pixmap = icon.pixmap(QSize(32, 32), 2.0);
+        // Drawn at the device size, not a scaled-up small picture.
+        QCOMPARE(pixmap.deviceIndependentSize().toSize(), QSize(32, 32));
+        QCOMPARE(pixmap.size(), QSize(64, 64));
+    }
+}
+
+void ControlsTest::toolButtonHelpTextIsTagTooltipAndName()
+{
+    ToolButton button;
+    QCOMPARE(button.size(), QSize(24, 22));
+    button.setHelpText(QStringLiteral("open a movie"));
+    QCOMPARE(Hwnd2TagText(&button), QStringLiteral("open a movie"));
+    QCOMPARE(button.toolTip(), QStringLiteral("open a movie"));
+    QCOMPARE(button.accessibleName(), QStringLiteral("open a movie"));
+    QLineEdit plain;
+    QCOMPARE(Hwnd2TagText(&plain), QString());
+}
+
+void ControlsTest::captionIsDrawnBelowTheChildren()
+{
+    ElasticPanel panel;
+    panel.resize(200, 100);
+    auto* child = new QWidget(&panel);
+    child->setGeometry(10, 10, 50, 40);
+    QCOMPARE(panel.captionBand(), QRect(0, 50, 200, 50));
+    panel.setBackColor(Qt::black);
+    panel.setCaption(QStringLiteral("WWWWWWWW"));
+    const QImage image = panel.grab().toImage();
+    // White text on the black panel, in the band only.
+    bool textInBand = false;
+    for (int y = 50; y < 100 && !textInBand; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (qGray(image.pixel(x, y)) > 128) {
+                textInBand = true;
+                break;
+            }
+        }
+    }
+    QVERIFY(textInBand);
+}
+
+void ControlsTest::contextHelpReportsTheControl()
+{
+    QWidget window;
+    auto* first = new ToolButton(&window);
+    first->setHelpText(QStringLiteral("first"));
+    auto* compound = new QWidget(&window);
+    compound->setGeometry(0, 40, 100, 30);
+    SetTag(compound, QStringLiteral("compound"));
+    auto* inner = new QLineEdit(compound);
+    auto* help = new ContextHelp(&window);
+    // A control added after the context help is watched too.
+    auto* later = new QLineEdit(&window);
+    later->move(0, 80);
+    SetTag(later, QStringLiteral("later"));
+    QSignalSpy spy(help, &ContextHelp::help);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Activation gives the first control the focus.
+    QTRY_COMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).value<QWidget*>(), first);
+    inner->setFocus();
+    QTRY_COMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(1).at(0).value<QWidget*>(), compound);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(later, &enter);
+    QCOMPARE(spy.size(), 3);
+    QCOMPARE(spy.at(2).at(0).value<QWidget*>(), later);
+}
+
+void ControlsTest::statusLineKeepsTextForControlWithoutHelp()
+{
+    QWidget window;
+    auto* panel = new ElasticPanel(&window);
+    panel->setObjectName(QStringLiteral("VSElastic1"));
+    auto* withHelp = new ToolButton(panel);
+    withHelp->setHelpText(QStringLiteral("exit"));
+    auto* withoutHelp = new ToolButton(panel);
+    ShowTagHelp(&window, withHelp);
+    QCOMPARE(panel->caption(), QStringLiteral("exit"));
+    ShowTagHelp(&window, withoutHelp);
+    QCOMPARE(panel->caption(), QStringLiteral("exit"));
+}
+
+void ControlsTest::bubbleHelpShowsTheHelpText()
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* button = new ToolButton(&window);
+    button->setHelpText(QStringLiteral("change backcolor"));
+    auto* other = new ToolButton(&window);
+    other->move(50, 0);
+    auto* help = new ContextHelp(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    help->setBubbleDelay(20);
+    other->setFocus();
+    button->setFocus();
+    QLabel* bubble = nullptr;
+    QTRY_VERIFY((bubble = window.findChild<QLabel*>(QStringLiteral("bubbleHelp"))) != nullptr
+                && bubble->isVisible());
+    QCOMPARE(bubble->text(), QStringLiteral("change backcolor"));
+    QVERIFY(bubble->styleSheet().contains(QColor(255, 255, 224).name()));
+}
+
+QTEST_MAIN(ControlsTest)
+#include "test_controls.moc"
