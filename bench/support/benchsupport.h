@@ -1,0 +1,143 @@
+#pragma once
+
+// What every benchmark shares: its options, a clock, child processes measured from
+// outside, a private X server, a copy of the program in a fresh folder, and the
+// table of ratios the benchmarks print.
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/types.h>
+
+#include <optional>
+#include <vector>
+
+namespace bench {
+
+struct Options
+{
+    // One short run on tiny inputs: keeps the programs working, proves nothing.
+    bool quick = false;
+    // Measured runs of each side, after the warm-up.
+    int runs = 7;
+    int warmups = 1;
+    // Where the 720p clip and other generated media live.
+    QString media;
+};
+
+// --quick, --runs N, --media DIR. Unknown arguments end the program with a usage line.
+Options ParseOptions(int argc, char* argv[], const char* usage);
+
+// Monotonic milliseconds.
+double NowMs();
+double Median(std::vector<double> values);
+
+// Folder of this executable: the program, its engine and the other benchmarks lie there.
+QString BinFolder();
+QString BinPath(const QString& name);
+// Folder of the committed small clips.
+QString ClipsFolder();
+
+// A child process started without a shell; its output is dropped unless kept.
+class Child
+{
+public:
+    struct Result
+    {
+        bool exited = false; // ended by itself (not killed) ...
+        int code = -1;       // ... with this exit code
+        double wallMs = 0;
+        double cpuSeconds = 0; // user + system, all threads
+        double maxRssMiB = 0;
+    };
+
+    Child() = default;
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Starts program with arguments; environment entries NAME=value replace or add,
+    // "NAME" alone removes. startMs is taken just before the exec.
+    bool start(const QString& program, const QStringList& arguments, const QStringList& environment = {},
+               bool keepOutput = false);
+    pid_t pid() const { return pid_; }
+    double startMs() const { return startMs_; }
+    bool running() const { return pid_ > 0; }
+
+    // Waits until the child ends or the time is up; then kills it.
+    Result wait(double timeoutMs);
+    void kill();
+
+    // Read from /proc while the child runs.
+    double rssMiB() const;
+    double peakRssMiB() const;
+    // CPU seconds of all its live threads, to the nanosecond.
+    double cpuSeconds() const;
+    // Standard output so far (keepOutput only).
+    QByteArray output();
+
+private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    double startMs_ = 0;
+    QByteArray output_;
+};
+
+// Xvfb on a free display number, without a window manager: nothing but the program
+// measured draws on it. Its children also get a runtime folder in memory, as a desktop
+// login provides (where none is set, Qt falls back to one on disk, and every lock
+// file written there waits for the disk).
+class XServer
+{
+public:
+    XServer(int width = 1920, int height = 1080);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool running() const { return !display_.isEmpty(); }
+    QString display() const { return display_; }
+    // Environment entries for a child that should run on this server.
+    QStringList environment() const;
+
+private:
+    Child server_;
+    QString display_;
+    QTemporaryDir runtime_;
+};
+
+// The built program copied into a fresh folder, as a user unpacks it: its settings
+// file is made there on the first run.
+class ProgramCopy
+{
+public:
+    ProgramCopy();
+    bool valid() const { return valid_; }
+    QString folder() const { return dir_.path(); }
+    QString executable() const;
+
+private:
+    QTemporaryDir dir_;
+    bool valid_ = false;
+};
+
+// One line of the table. limit is the goal's largest allowed ratio; none: shown only.
+struct Row
+{
+    QString what;
+    QString unit;
+    double subject = 0;
+    double baseline = 0;
+    std::optional<double> limit;
+    QString baselineName;
+    QString note;
+};
+
+void PrintHeader();
+void PrintRow(const Row& row, bool quick);
+// Says that a run could not be measured and why; the benchmark then fails.
+[[noreturn]] void Fail(const QString& why);
+void Say(const QString& text);
+
+} // namespace bench
