@@ -1,18 +1,25 @@
 #include "player/movies.h"
 
+#include "app/globals.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/twips.h"
 #include "app/windowservices.h"
 #include "book/config.h"
+#include "chooser/modlg.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
 #include "controls/videowindow.h"
+#include "player/colourcycle.h"
+#include "player/hlp.h"
+#include "player/windowfit.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QCloseEvent>
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -76,7 +83,16 @@ movies::movies(QWidget* parent)
     setTabOrder(CUAToolButton6_, MCIWnd1_);
 
     connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
+    connect(CUAToolButton1_, &QToolButton::clicked, this, &movies::openMovie);
     connect(CUAToolButton2_, &QToolButton::clicked, this, &QWidget::close);
+    connect(CUAToolButton3_, &QToolButton::clicked, this, [] { ShowHelpLauncher(); });
+    connect(CUAToolButton4_, &QToolButton::clicked, this, &movies::showMovieBook);
+    connect(CUAToolButton5_, &QToolButton::clicked, this, &movies::nextBackColour);
+    // The button without a help text turns on bubble help: the help text of the control
+    // under the pointer appears beside it after 20 ms.
+    connect(CUAToolButton6_, &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
+    connect(Timer1_, &QTimer::timeout, this, &movies::fitAndCentre);
+    connect(daemon_, &QTimer::timeout, this, &movies::handOver);
 }
 
 movies::~movies() = default;
@@ -106,6 +122,65 @@ ToolButton* movies::CUAToolButton(int number) const
     case 6: return CUAToolButton6_;
     default: return nullptr;
     }
+}
+
+void movies::openMovie()
+{
+    gChooserPattern = QStringLiteral("*.*");
+    ShowChooser();
+    if (gChooserCancelled) {
+        return;
+    }
+    MCIWnd1_->setFileName(gChooserResult);
+}
+
+void movies::showMovieBook()
+{
+    if (config_ == nullptr) {
+        config_ = new config(this);
+    }
+    config_->show();
+    config_->raise();
+    config_->activateWindow();
+}
+
+void movies::nextBackColour()
+{
+    ++colourClicks_;
+    VSElastic1_->setBackColor(PanelColour(colourClicks_));
+}
+
+void movies::fitAndCentre()
+{
+    if (isMinimized()) {
+        return;
+    }
+    const QSize fitted = FittedWindowSize(MCIWnd1_->size(), CUAToolButton1_->height());
+    if (height() != fitted.height()) {
+        resize(width(), fitted.height());
+    }
+    if (width() != fitted.width()) {
+        resize(fitted.width(), height());
+    }
+    CenterForm(this);
+}
+
+void movies::handOver()
+{
+    if (isMinimized() || isMaximized()) {
+        showNormal();
+    }
+    daemon_->stop();
+    // The book may have been closed, or its selection cleared, since the hand-over
+    // was asked for: then there is nothing to open.
+    if (config_ == nullptr) {
+        return;
+    }
+    const int index = config_->selectedIndex();
+    if (index < 0 || index >= config_->List1()->count() || index >= kMovieSlots) {
+        return;
+    }
+    MCIWnd1_->setFileName(QFile::decodeName(gMoviePaths.at(static_cast<std::size_t>(index))));
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)

@@ -37,11 +37,20 @@ public:
     ContextHelp* WsHelp1() const { return WsHelp1_; }
     QTimer* Timer1() const { return Timer1_; }
 
+    // The number of clicks on the colour button so far.
+    int colourClicks() const { return colourClicks_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void openMovie();
+    void showMovieBook();
+    void nextBackColour();
+    void fitAndCentre();
+    void handOver();
+
     ElasticPanel* VSElastic1_;
     ToolButton* CUAToolButton1_;
     ToolButton* CUAToolButton2_;
@@ -54,5 +63,6 @@ private:
     QTimer* Timer1_;
     VideoWindow* MCIWnd1_;
     QPointer<config> config_;
+    int colourClicks_ = 0;
     bool closing_ = false;
 };
