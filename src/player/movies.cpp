@@ -95,7 +95,11 @@ movies::movies(QWidget* parent)
     connect(daemon_, &QTimer::timeout, this, &movies::handOver);
 }
 
-movies::~movies() = default;
+movies::~movies()
+{
+    // The movie book is a window of its own; it does not outlive the player.
+    delete config_;
+}
 
 config* movies::movieBook() const
 {

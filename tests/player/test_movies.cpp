@@ -7,13 +7,60 @@
 #include "controls/elasticpanel.h"
 #include "controls/toolbutton.h"
 #include "controls/videowindow.h"
+#include "book/config.h"
+#include "chooser/modlg.h"
 #include "player/movies.h"
+#include "player/windowfit.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 using namespace testing;
+
+namespace {
+
+const QStringList kClips{QStringLiteral("clip-320x240.mp4"), QStringLiteral("clip-176x144.mkv"),
+                         QStringLiteral("tone.ogg")};
+
+QByteArray ThreeEntries()
+{
+    QByteArray list;
+    for (const QString& clip : kClips) {
+        list += clip.toUtf8() + "\r\n" + QFile::encodeName(ClipPath(clip)) + "\r\n\r\n";
+    }
+    return list;
+}
+
+// Answers the next chooser request: with a file of the clips folder, or Cancel.
+void AnswerChooser(const QString& fileName)
+{
+    QTimer::singleShot(0, [fileName] {
+        auto* dialog = qobject_cast<modlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        if (fileName.isEmpty()) {
+            dialog->findChild<QPushButton*>(QStringLiteral("cncl"))->click();
+            return;
+        }
+        auto* files = dialog->findChild<QListWidget*>(QStringLiteral("File1"));
+        const auto found = files->findItems(fileName, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            files->setCurrentItem(found.first());
+        }
+        dialog->findChild<QPushButton*>(QStringLiteral("Cmd_Disp"))->click();
+    });
+}
+
+} // namespace
 
 class MoviesTest : public QObject
 {
@@ -26,8 +73,20 @@ private Q_SLOTS:
     void layout();
     void windowAndTimers();
     void tabOrderFollowsButtonNumbers();
+    void colourCycleReachesTheBookAtItsNextLoad();
+    void bubbleButtonTurnsOnBubbleHelp();
+    void helpButtonOpensTheGuide();
+    void bookButtonOpensOneBook();
+    void handOverOpensTheEntrySelectedWhenItFires();
+    void handOverWithoutBookOrSelectionDoesNothing();
+    void handOverRestoresAMinimisedWindow();
+    void fitsAndCentresButLeavesMinimisedAlone();
+    void openMovieThroughTheChooser();
+    void closingSavesBookThenSettings();
 
 private:
+    void selectEntry(config* book, int row) const;
+
     std::unique_ptr<TempProgramFolder> folder_;
     std::unique_ptr<RecordingMessageBoxes> boxes_;
     std::unique_ptr<RecordingProgramStarter> programs_;
@@ -42,6 +101,7 @@ void MoviesTest::init()
 
 void MoviesTest::cleanup()
 {
+    DestroyChooser();
     programs_.reset();
     boxes_.reset();
     folder_.reset();
@@ -113,6 +173,214 @@ void MoviesTest::tabOrderFollowsButtonNumbers()
         }
         QCOMPARE(widget, static_cast<QWidget*>(player.CUAToolButton(number)));
     }
+}
+
+void MoviesTest::selectEntry(config* book, int row) const
+{
+    book->List1()->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+void MoviesTest::colourCycleReachesTheBookAtItsNextLoad()
+{
+    movies player;
+    for (int click = 1; click <= 8; ++click) {
+        player.CUAToolButton(5)->click();
+        if (click == 1) {
+            QCOMPARE(player.VSElastic1()->backColor(), QColor(192, 192, 192));
+        }
+    }
+    QCOMPARE(player.VSElastic1()->backColor(), QColor(0, 128, 128));
+    player.CUAToolButton(5)->click();
+    player.CUAToolButton(4)->click();
+    QPointer<config> book = player.movieBook();
+    QVERIFY(book != nullptr);
+    QCOMPARE(book->VSElastic1()->backColor(), QColor(192, 192, 192));
+    // A later change does not reach the open book; its next load takes it.
+    player.CUAToolButton(5)->click();
+    QCOMPARE(book->VSElastic1()->backColor(), QColor(192, 192, 192));
+    book->close();
+    QTRY_VERIFY(book == nullptr);
+    player.CUAToolButton(4)->click();
+    QCOMPARE(player.movieBook()->VSElastic1()->backColor(), QColor(128, 0, 0));
+    QCOMPARE(player.colourClicks(), 10);
+}
+
+void MoviesTest::bubbleButtonTurnsOnBubbleHelp()
+{
+    movies player;
+    QCOMPARE(player.WsHelp1()->bubbleDelay(), 0);
+    player.CUAToolButton(6)->click();
+    QCOMPARE(player.WsHelp1()->bubbleDelay(), 20);
+}
+
+void MoviesTest::helpButtonOpensTheGuide()
+{
+    movies player;
+    player.CUAToolButton(3)->click();
+    player.CUAToolButton(3)->click();
+    QCOMPARE(programs_->started.size(), 1);
+    QVERIFY(programs_->started.at(0).last().endsWith(QStringLiteral("/movie.html")));
+}
+
+void MoviesTest::bookButtonOpensOneBook()
+{
+    movies player;
+    player.show();
+    QVERIFY(player.movieBook() == nullptr);
+    player.CUAToolButton(4)->click();
+    config* first = player.movieBook();
+    QVERIFY(first != nullptr && first->isVisible());
+    QCOMPARE(first->windowTitle(), QStringLiteral("Flickbin 1.40 Movie Book"));
+    player.CUAToolButton(4)->click();
+    QCOMPARE(player.movieBook(), first);
+    int books = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        books += qobject_cast<config*>(window) != nullptr ? 1 : 0;
+    }
+    QCOMPARE(books, 1);
+}
+
+void MoviesTest::handOverOpensTheEntrySelectedWhenItFires()
+{
+    folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
+    RecordingVideoEngines engines;
+    movies player;
+    player.show();
+    player.CUAToolButton(4)->click();
+    config* book = player.movieBook();
+    QCOMPARE(book->List1()->count(), 3);
+
+    selectEntry(book, 0);
+    book->CUAToolButton(1)->click();
+    QVERIFY(player.daemon()->isActive());
+    // Asked twice before it fires, and the selection moves meanwhile.
+    book->CUAToolButton(1)->click();
+    selectEntry(book, 2);
+    QTRY_VERIFY(!player.daemon()->isActive());
+    QCOMPARE(engines.opened, QStringList{ClipPath(kClips.at(2))});
+    QCOMPARE(player.MCIWnd1()->fileName(), ClipPath(kClips.at(2)));
+    QTest::qWait(300);
+    QCOMPARE(engines.opened.size(), 1);
+}
+
+void MoviesTest::handOverWithoutBookOrSelectionDoesNothing()
+{
+    folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
+    RecordingVideoEngines engines;
+    movies player;
+    player.show();
+    player.CUAToolButton(4)->click();
+    QPointer<config> book = player.movieBook();
+
+    selectEntry(book, 1);
+    book->CUAToolButton(1)->click();
+    book->List1()->clearSelection();
+    QTRY_VERIFY(!player.daemon()->isActive());
+
+    selectEntry(book, 1);
+    book->CUAToolButton(1)->click();
+    book->close();
+    QTRY_VERIFY(book == nullptr);
+    QTRY_VERIFY(!player.daemon()->isActive());
+    QVERIFY(engines.opened.isEmpty());
+    QVERIFY(player.MCIWnd1()->fileName().isEmpty());
+}
+
+void MoviesTest::handOverRestoresAMinimisedWindow()
+{
+    folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
+    RecordingVideoEngines engines;
+    movies player;
+    player.show();
+    player.CUAToolButton(4)->click();
+    selectEntry(player.movieBook(), 1);
+    player.showMinimized();
+    QTRY_VERIFY(player.isMinimized());
+    player.movieBook()->CUAToolButton(1)->click();
+    QTRY_VERIFY(!player.isMinimized());
+    QCOMPARE(engines.opened, QStringList{ClipPath(kClips.at(1))});
+}
+
+void MoviesTest::fitsAndCentresButLeavesMinimisedAlone()
+{
+    RecordingVideoEngines engines;
+    engines.frame = QSize(320, 240);
+    ScriptedInstanceGuard alone(true);
+    movies player;
+    QVERIFY(player.load());
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    player.MCIWnd1()->setFileName(ClipPath(kClips.at(0)));
+    const QSize fitted = FittedWindowSize(player.MCIWnd1()->size(), 22);
+    QCOMPARE(player.MCIWnd1()->size(), QSize(320, 263));
+    QTRY_COMPARE_WITH_TIMEOUT(player.size(), fitted, 1000);
+    const QRect screen = player.screen()->geometry();
+    const auto centred = [&] {
+        // Half a pixel either way, as odd sizes round.
+        const QPoint offset = player.frameGeometry().center() - screen.center();
+        return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(centred(), 1000);
+
+    player.move(0, 0);
+    QVERIFY(!centred());
+    QTRY_VERIFY_WITH_TIMEOUT(centred(), 1000);
+
+    player.showMinimized();
+    QTRY_VERIFY(player.isMinimized());
+    engines.frame = QSize(176, 144);
+    player.MCIWnd1()->setFileName(ClipPath(kClips.at(1)));
+    QTest::qWait(700);
+    QCOMPARE(player.size(), fitted);
+    player.showNormal();
+    QTRY_COMPARE_WITH_TIMEOUT(player.size(), FittedWindowSize(QSize(176, 167), 22), 1000);
+}
+
+void MoviesTest::openMovieThroughTheChooser()
+{
+    RecordingVideoEngines engines;
+    movies player;
+    player.show();
+    const QString clipsFolder = ClipPath(QString());
+    QDir::setCurrent(clipsFolder);
+
+    AnswerChooser(kClips.at(1));
+    player.CUAToolButton(1)->click();
+    QCOMPARE(gChooserPattern, QStringLiteral("*.*"));
+    QVERIFY(!gChooserCancelled);
+    QCOMPARE(player.MCIWnd1()->fileName(), ClipPath(kClips.at(1)));
+
+    // Cancel leaves the current video in place.
+    AnswerChooser(QString());
+    player.CUAToolButton(1)->click();
+    QVERIFY(gChooserCancelled);
+    QCOMPARE(player.MCIWnd1()->fileName(), ClipPath(kClips.at(1)));
+    QCOMPARE(engines.opened.size(), 1);
+}
+
+void MoviesTest::closingSavesBookThenSettings()
+{
+    ScriptedInstanceGuard alone(true);
+    folder_->write(QStringLiteral("flickbin.fil"), ".main\r\nkept\r\n");
+    movies player;
+    QVERIFY(player.load());
+    player.show();
+    player.CUAToolButton(4)->click();
+    QPointer<config> book = player.movieBook();
+    QDir::setCurrent(ClipPath(QString()));
+    AnswerChooser(kClips.at(0));
+    book->Text1()->setText(QStringLiteral("Added"));
+    book->CUAToolButton(7)->click();
+    QCOMPARE(book->List1()->count(), 1);
+
+    player.CUAToolButton(2)->click();
+    QTRY_VERIFY(book == nullptr);
+    QCOMPARE(folder_->read(QStringLiteral("movies.txt")),
+             "Added\r\n" + QFile::encodeName(ClipPath(kClips.at(0))) + "\r\n\r\n");
+    const QByteArray settings = folder_->read(QStringLiteral("flickbin.fil"));
+    QVERIFY(settings.startsWith(".main\r\nkept\r\n"));
+    QCOMPARE(settings.count("\r\n"), 32);
+    QVERIFY(!player.isVisible());
 }
 
 QTEST_MAIN(MoviesTest)

@@ -116,6 +116,49 @@ ScriptedInstanceGuard::~ScriptedInstanceGuard()
     SetInstances(nullptr);
 }
 
+namespace {
+
+class RecordingEngine final : public VideoEngine
+{
+public:
+    RecordingEngine(VideoEngineListener* listener, RecordingVideoEngines* owner)
+        : listener_(listener), owner_(owner)
+    {
+    }
+
+    void open(const QString& path) override
+    {
+        owner_->opened.append(path);
+        if (!owner_->frame.isEmpty()) {
+            listener_->engineFileLoaded(owner_->frame, 10.0);
+        }
+    }
+    void close() override {}
+    void setPaused(bool paused) override { listener_->enginePausedChanged(paused); }
+    void seek(double /*seconds*/) override {}
+    void setVolume(int /*volume*/) override {}
+    void setSpeed(int /*speed*/) override {}
+    bool render(QImage& /*target*/) override { return false; }
+
+private:
+    VideoEngineListener* listener_;
+    RecordingVideoEngines* owner_;
+};
+
+} // namespace
+
+RecordingVideoEngines::RecordingVideoEngines()
+{
+    SetVideoEngineFactory([this](VideoEngineListener* listener) {
+        return std::make_unique<RecordingEngine>(listener, this);
+    });
+}
+
+RecordingVideoEngines::~RecordingVideoEngines()
+{
+    SetVideoEngineFactory({});
+}
+
 XSession::XSession(int width, int height)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/seams.h"
+#include "controls/videoengine.h"
 
 #include <QByteArray>
 #include <QList>
@@ -89,6 +90,22 @@ public:
     bool claim() override { return alone; }
 
     bool alone;
+};
+
+// A video engine that opens nothing and records what it is asked to open; a test can
+// make it report a loaded file of a given frame size. Installed while it lives.
+class RecordingVideoEngines
+{
+public:
+    RecordingVideoEngines();
+    ~RecordingVideoEngines();
+    RecordingVideoEngines(const RecordingVideoEngines&) = delete;
+    RecordingVideoEngines& operator=(const RecordingVideoEngines&) = delete;
+
+    // Reports every file opened from now on as loaded with this frame size (an empty
+    // size reports nothing).
+    QSize frame;
+    QStringList opened;
 };
 
 // A private X server with a window manager, for driving the real program from
