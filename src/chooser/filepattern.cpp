@@ -1,0 +1,90 @@
+#include "chooser/filepattern.h"
+
+namespace {
+
+const QString kAllFiles = QStringLiteral("*.*");
+
+// Steps over one character: a surrogate pair counts as one.
+qsizetype NextChar(QStringView text, qsizetype at)
+{
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+        return at + 2;
+    }
+    return at + 1;
+}
+
+// Wildcard match of an already case-folded name against one case-folded pattern.
+// Backtracks only to the last "*", which keeps it linear in practice.
+bool WildcardMatch(QStringView pattern, QStringView name)
+{
+    qsizetype p = 0;
+    qsizetype n = 0;
+    qsizetype star = -1;
+    qsizetype resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('?')) {
+            ++p;
+            n = NextChar(name, n);
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (star >= 0) {
+            p = star + 1;
+            resume = NextChar(name, resume);
+            n = resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+} // namespace
+
+FilePattern::FilePattern(const QString& text)
+{
+    for (const QString& piece : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString part = piece.trimmed().toCaseFolded();
+        if (part.isEmpty()) {
+            continue;
+        }
+        parts_.append(part);
+        // "NAME.*" also matches "NAME": the dot belongs to the extension, which may be absent.
+        if (part.endsWith(QLatin1String(".*"))) {
+            parts_.append(part.left(part.size() - 2));
+        }
+    }
+    if (parts_.isEmpty()) {
+        *this = FilePattern(kAllFiles);
+    }
+}
+
+bool FilePattern::matches(const QString& name) const
+{
+    const QString folded = name.toCaseFolded();
+    for (const QString& part : parts_) {
+        if (WildcardMatch(part, folded)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList MatchingNames(const QStringList& names, const QString& pattern)
+{
+    const FilePattern compiled(pattern);
+    QStringList out;
+    out.reserve(names.size());
+    for (const QString& name : names) {
+        if (compiled.matches(name)) {
+            out.append(name);
+        }
+    }
+    return out;
+}

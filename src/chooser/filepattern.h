@@ -1,0 +1,25 @@
+#pragma once
+
+// File-name patterns as the chooser's file list understands them.
+
+#include <QString>
+#include <QStringList>
+
+// One or more wildcard patterns separated by ";": "*" stands for any run of
+// characters, "?" for one character, and case does not matter. A pattern ending in
+// ".*" also matches the name without the dot, so "*.*" matches every name, with or
+// without a dot. A blank pattern means "*.*".
+class FilePattern
+{
+public:
+    explicit FilePattern(const QString& text);
+
+    bool matches(const QString& name) const;
+
+private:
+    // Case-folded alternatives; a name matches when it matches any of them.
+    QStringList parts_;
+};
+
+// The names, in their order, that match the pattern.
+QStringList MatchingNames(const QStringList& names, const QString& pattern);

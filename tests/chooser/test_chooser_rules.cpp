@@ -1,0 +1,254 @@
+// The chooser's rules without a window: file-name patterns, the folder list's lines,
+// the joined answer, which drive holds a path, which volumes are offered, and what a
+// folder's listing holds.
+
+#include "app/paths.h"
+#include "chooser/filepattern.h"
+#include "chooser/folders.h"
+#include "chooser/volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ChooserRulesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pattern_data();
+    void pattern();
+    void matchingNamesKeepsOrder();
+    void answer_data();
+    void answer();
+    void folderLines();
+    void driveOfPath_data();
+    void driveOfPath();
+    void pickableVolume_data();
+    void pickableVolume();
+    void listingHoldsEveryNameUnchanged();
+    void unreadableFolder();
+};
+
+void ChooserRulesTest::pattern_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("*.* matches a dotted name") << "*.*"
+                                               << "clip.avi" << true;
+    QTest::newRow("*.* matches a name without a dot") << "*.*"
+                                                      << "README" << true;
+    QTest::newRow("*.* matches a leading-dot name") << "*.*"
+                                                    << ".hidden" << true;
+    QTest::newRow("*.AVI ignores case") << "*.AVI"
+                                        << "clip.avi" << true;
+    QTest::newRow("*.avi ignores case") << "*.avi"
+                                        << "CLIP.AVI" << true;
+    QTest::newRow("*.AVI narrows") << "*.AVI"
+                                   << "clip.mkv" << false;
+    QTest::newRow("*.AVI needs the whole extension") << "*.AVI"
+                                                     << "clip.avi.part" << false;
+    QTest::newRow("non-ASCII case") << "*.avi"
+                                    << "ÉLAN.AVI" << true;
+    QTest::newRow("non-ASCII letters folded") << "é*"
+                                              << "Élan.avi" << true;
+    QTest::newRow("? is one character") << "clip?.avi"
+                                        << "clip1.avi" << true;
+    QTest::newRow("? is not zero characters") << "clip?.avi"
+                                              << "clip.avi" << false;
+    QTest::newRow("? takes a character outside the BMP whole")
+        << "?.avi" << QString::fromUtf8("\xF0\x9F\x8E\xAC.avi") << true;
+    QTest::newRow("several patterns, first") << "*.avi;*.mkv"
+                                             << "a.avi" << true;
+    QTest::newRow("several patterns, second") << "*.avi;*.mkv"
+                                              << "a.MKV" << true;
+    QTest::newRow("several patterns, neither") << "*.avi;*.mkv"
+                                               << "a.mp4" << false;
+    QTest::newRow("spaces around patterns") << " *.avi ; *.mkv "
+                                            << "a.mkv" << true;
+    QTest::newRow("NAME.* matches NAME") << "clip.*"
+                                         << "clip" << true;
+    QTest::newRow("NAME.* matches NAME.EXT") << "clip.*"
+                                             << "clip.mp4" << true;
+    QTest::newRow("literal name") << "clip.avi"
+                                  << "clip.avi" << true;
+    QTest::newRow("star in the middle backtracks") << "a*b*c"
+                                                   << "aXbXbYc" << true;
+    QTest::newRow("star in the middle fails") << "a*b*c"
+                                              << "aXbXbY" << false;
+    QTest::newRow("brackets are plain characters") << "[a].avi"
+                                                   << "[a].avi" << true;
+    QTest::newRow("brackets are not a set") << "[a].avi"
+                                            << "a.avi" << false;
+    QTest::newRow("blank pattern means *.*") << "  "
+                                             << "README" << true;
+    QTest::newRow("only separators means *.*") << ";;"
+                                               << "x.y" << true;
+    QTest::newRow("a folder path never matches a name") << "/etc/*"
+                                                        << "passwd" << false;
+    QTest::newRow("nothing matches") << "*.xyz"
+                                     << "clip.avi" << false;
+}
+
+void ChooserRulesTest::pattern()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+    QCOMPARE(FilePattern(pattern).matches(name), matches);
+}
+
+void ChooserRulesTest::matchingNamesKeepsOrder()
+{
+    const QStringList names{"a.avi", "B.AVI", "c.mkv", "README", "d.Avi"};
+    QCOMPARE(MatchingNames(names, QStringLiteral("*.AVI")), QStringList({"a.avi", "B.AVI", "d.Avi"}));
+    QCOMPARE(MatchingNames(names, QStringLiteral("*.*")), names);
+    QCOMPARE(MatchingNames(names, QStringLiteral("*.xyz")), QStringList());
+}
+
+void ChooserRulesTest::answer_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("at the root") << "/"
+                                 << "CLIP.AVI"
+                                 << "/CLIP.AVI";
+    QTest::newRow("below the root") << "/home/movies"
+                                    << "CLIP.AVI"
+                                    << "/home/movies/CLIP.AVI";
+    QTest::newRow("folder ending in a separator") << "/media/usb/"
+                                                  << "a b.mkv"
+                                                  << "/media/usb/a b.mkv";
+    QTest::newRow("name kept as listed") << "/v"
+                                         << " .x é.AVI"
+                                         << "/v/ .x é.AVI";
+}
+
+void ChooserRulesTest::answer()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, answer);
+    QCOMPARE(ChooserAnswer(folder, name), answer);
+}
+
+void ChooserRulesTest::folderLines()
+{
+    using Kind = FolderEntry::Kind;
+    const QList<FolderEntry> lines = FolderListEntries(QStringLiteral("/home/ann"), {"Filme é", ".cache"});
+    QCOMPARE(lines.size(), 5);
+    const QStringList paths{"/", "/home", "/home/ann", "/home/ann/Filme é", "/home/ann/.cache"};
+    const QStringList names{"/", "home", "ann", "Filme é", ".cache"};
+    const QList<int> depths{0, 1, 2, 3, 3};
+    const QList<Kind> kinds{Kind::Ancestor, Kind::Ancestor, Kind::Open, Kind::Subfolder, Kind::Subfolder};
+    for (int i = 0; i < lines.size(); ++i) {
+        QCOMPARE(lines[i].path, paths[i]);
+        QCOMPARE(lines[i].name, names[i]);
+        QCOMPARE(lines[i].depth, depths[i]);
+        QCOMPARE(lines[i].kind, kinds[i]);
+    }
+
+    const QList<FolderEntry> atRoot = FolderListEntries(QStringLiteral("/"), {"tmp"});
+    QCOMPARE(atRoot.size(), 2);
+    QCOMPARE(atRoot[0].kind, Kind::Open);
+    QCOMPARE(atRoot[1].path, QStringLiteral("/tmp"));
+    QCOMPARE(atRoot[1].depth, 1);
+}
+
+void ChooserRulesTest::driveOfPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("drive");
+
+    QTest::newRow("root holds everything") << "/home/ann"
+                                           << "/";
+    QTest::newRow("deepest root wins") << "/media/usb/films"
+                                       << "/media/usb";
+    QTest::newRow("the mount point itself") << "/media/usb"
+                                            << "/media/usb";
+    QTest::newRow("a name that only starts alike") << "/media/usb2/films"
+                                                   << "/";
+}
+
+void ChooserRulesTest::driveOfPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, drive);
+    const QStringList roots{"/", "/media/usb", "/mnt/nas"};
+    QCOMPARE(DriveOfPath(path, roots), drive);
+    QCOMPARE(DriveOfPath(path, {"/mnt/nas"}), QString());
+}
+
+void ChooserRulesTest::pickableVolume_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("pickable");
+
+    QTest::newRow("root") << "/" << QByteArray("ext4") << true;
+    QTest::newRow("root on overlay") << "/" << QByteArray("overlay") << true;
+    QTest::newRow("usb stick") << "/media/ann/STICK" << QByteArray("vfat") << true;
+    QTest::newRow("udisks media") << "/run/media/ann/DVD" << QByteArray("udf") << true;
+    QTest::newRow("hand mount") << "/mnt/films" << QByteArray("ext4") << true;
+    QTest::newRow("network anywhere") << "/srv/nas" << QByteArray("nfs4") << true;
+    QTest::newRow("sshfs") << "/home/ann/remote" << QByteArray("fuse.sshfs") << true;
+    QTest::newRow("proc") << "/proc" << QByteArray("proc") << false;
+    QTest::newRow("runtime tmpfs") << "/run/user/1000" << QByteArray("tmpfs") << false;
+    QTest::newRow("tmpfs under /mnt") << "/mnt/scratch" << QByteArray("tmpfs") << false;
+    QTest::newRow("snap image") << "/media/snap" << QByteArray("squashfs") << false;
+    QTest::newRow("boot partition") << "/boot" << QByteArray("ext4") << false;
+    QTest::newRow("prefix only") << "/mediafiles" << QByteArray("ext4") << false;
+}
+
+void ChooserRulesTest::pickableVolume()
+{
+    QFETCH(QString, root);
+    QFETCH(QByteArray, type);
+    QFETCH(bool, pickable);
+    QCOMPARE(IsPickableVolume(root, type), pickable);
+}
+
+void ChooserRulesTest::listingHoldsEveryNameUnchanged()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList files{" spaced name.avi", "élan.AVI", ".hidden.avi", "README", "b.mkv", "A.mkv"};
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Filme é")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".config")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.mkv")), dir.filePath(QStringLiteral("link.mkv"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("Filme é")), dir.filePath(QStringLiteral("link dir"))));
+
+    QCOMPARE(FolderFiles(dir.path()), QStringList({" spaced name.avi", ".hidden.avi", "A.mkv", "b.mkv",
+                                                   "link.mkv", "README", "élan.AVI"}));
+    QCOMPARE(Subfolders(dir.path()), QStringList({".config", "Filme é", "link dir"}));
+}
+
+void ChooserRulesTest::unreadableFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString gone = dir.filePath(QStringLiteral("gone/deeper"));
+    const QString file = dir.filePath(QStringLiteral("file"));
+    QFile(file).open(QIODevice::WriteOnly);
+
+    QVERIFY(CanOpenFolder(dir.path()));
+    QVERIFY(!CanOpenFolder(gone));
+    QVERIFY(!CanOpenFolder(file));
+    QVERIFY(!CanOpenFolder(QString()));
+    QCOMPARE(FolderFiles(gone), QStringList());
+    QCOMPARE(NearestOpenableFolder(gone), dir.path());
+    QCOMPARE(NearestOpenableFolder(JoinPath(file, QStringLiteral("x"))), dir.path());
+    QCOMPARE(NearestOpenableFolder(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+QTEST_GUILESS_MAIN(ChooserRulesTest)
+#include "test_chooser_rules.moc"
