@@ -1,0 +1,47 @@
+#pragma once
+
+// The chooser's folder list: the open folder with the folders above it and its
+// subfolders. The highlight (the current entry) moves with the keyboard without
+// opening anything; a click opens the entry.
+
+#include <QListWidget>
+#include <QString>
+
+class FolderList : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FolderList(QWidget* parent = nullptr);
+
+    // The open folder.
+    QString path() const { return path_; }
+    // Opens the folder and highlights it. A folder that cannot be read is not opened:
+    // false, and nothing changes.
+    bool setPath(const QString& path);
+    // Reads the open folder again; if it can no longer be read, opens the nearest
+    // folder above it that can.
+    void refresh();
+
+    // The full path of the highlighted entry, empty when none is.
+    QString highlightedPath() const;
+    // The full path of any entry.
+    QString entryPath(int row) const;
+    // The row of the open folder.
+    int openRow() const { return openRow_; }
+
+Q_SIGNALS:
+    // The open folder changed.
+    void pathChanged(const QString& path);
+    // The user clicked an entry; the dialog decides what that does.
+    void entryClicked(const QString& path);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void rebuild(const QString& path);
+
+    QString path_;
+    int openRow_ = -1;
+};
