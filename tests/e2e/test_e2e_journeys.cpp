@@ -50,7 +50,7 @@ private:
     void click(const QString& window, QPoint client) const;
     void type(const QString& text) const;
     void key(const QString& keys) const;
-    bool pickInChooser(const QString& fileName) const;
+    bool pickInChooser(const QString& fileName, const QString& screenshot = QString()) const;
     QRect clientOf(const QString& window) const { return x_->windowGeometry(window); }
     bool waitForClientSize(const QString& window, QSize size, int timeoutMs = 3000) const;
     bool isIconic(const QString& window) const;
@@ -119,7 +119,7 @@ void JourneysTest::key(const QString& keys) const
 
 // Narrows the chooser's file list to one name with the pattern box, selects it and
 // presses OK, as a user would.
-bool JourneysTest::pickInChooser(const QString& fileName) const
+bool JourneysTest::pickInChooser(const QString& fileName, const QString& screenshot) const
 {
     const QString chooser = x_->waitForWindow(kChooserTitle);
     if (chooser.isEmpty()) {
@@ -131,6 +131,9 @@ bool JourneysTest::pickInChooser(const QString& fileName) const
     QThread::msleep(200);
     // The first row of the file list.
     click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
+    if (!screenshot.isEmpty()) {
+        x_->screenshot(QDir(ArtifactsFolder()).filePath(screenshot), chooser);
+    }
     click(chooser, Centre({2160, 3900, 855, 375}));
     QElapsedTimer clock;
     clock.start();
@@ -187,7 +190,8 @@ void JourneysTest::typicalUse()
     click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(1320) + 10));
     type(QStringLiteral("Test pattern"));
     key(QStringLiteral("Return"));
-    QVERIFY2(pickInChooser(QStringLiteral("clip-320x240.mp4")), "could not pick the clip");
+    QVERIFY2(pickInChooser(QStringLiteral("clip-320x240.mp4"), QStringLiteral("chooser.png")),
+             "could not pick the clip");
 
     // Select the new entry, then view it.
     click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
