@@ -1,0 +1,361 @@
+// The settings file and the movie book when the disk works against them: a
+// read-only program folder at start-up and at shutdown, a full disk at shutdown, and
+// a process killed while it saves. Whatever happens, each file keeps either its old
+// or its new content, whole, and the user is told of a failure.
+
+#include "faultsupport.h"
+#include "savecontent.h"
+
+#include "app/globals.h"
+#include "app/paths.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "book/config.h"
+#include "book/movielist.h"
+#include "controls/toolbutton.h"
+#include "player/movies.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+using faults::ReadFile;
+using faults::ScratchFolder;
+using faults::WriteFile;
+
+namespace {
+
+const QString kSettingsFile = QStringLiteral("flickbin.fil");
+const QString kMovieFile = QStringLiteral("movies.txt");
+
+const QByteArray kOldSettings = ".main\r\nold first\r\nold second\r\n";
+const QByteArray kOldMovies = "Old title\r\n/films/old.mkv\r\n\r\nSecond\r\n/films/second.mkv\r\n\r\n";
+
+// Global state reset and the program folder pointed at the scratch folder, for one test.
+class ProgramIn
+{
+public:
+    explicit ProgramIn(const ScratchFolder& folder)
+    {
+        ResetGlobals();
+        SetProgramFolder(folder.path());
+    }
+    ~ProgramIn()
+    {
+        ResetGlobals();
+        SetProgramFolder(QString());
+    }
+    ProgramIn(const ProgramIn&) = delete;
+    ProgramIn& operator=(const ProgramIn&) = delete;
+
+    testing::RecordingMessageBoxes messages;
+    testing::RecordingProgramStarter programs;
+    testing::ScriptedInstanceGuard instances{true};
+};
+
+QStringList Texts(const testing::RecordingMessageBoxes& messages)
+{
+    QStringList texts;
+    for (const auto& shown : messages.shown) {
+        texts.append(shown.kind + QStringLiteral(": ") + shown.text);
+    }
+    return texts;
+}
+
+// Opens the movie book as the player's button does, changes every path and setting
+// to one of the given length, and closes the player window as the user does: the
+// book saves, then the settings.
+void ShutDownWithChanges(movies& player, int length = 4000)
+{
+    player.CUAToolButton(4)->click();
+    QVERIFY(player.movieBook() != nullptr);
+    for (int i = 0; i < player.movieBook()->List1()->count(); ++i) {
+        gMoviePaths.at(static_cast<std::size_t>(i)) = "/films/new " + QByteArray(length, 'n') + ".mkv";
+    }
+    gSettings.fill(QByteArray(length, 'n'));
+    player.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class StorageFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readOnlyFolderAtStartUp();
+    void readOnlyFolderWithFilesAtStartUp();
+    void readOnlyFolderAtShutdown();
+    void fullDiskAtShutdown_data();
+    void fullDiskAtShutdown();
+    void killedWhileSaving();
+};
+
+// A first run in a folder where nothing can be created: start-up ends with a
+// message instead of looping, and the movie book says it cannot keep its list.
+void StorageFaultsTest::readOnlyFolderAtStartUp()
+{
+    ScratchFolder folder;
+    QVERIFY(folder.isValid());
+    QString why;
+    if (!folder.setReadOnly(true, &why)) {
+        QSKIP(qPrintable(why));
+    }
+    ProgramIn program(folder);
+
+    QVERIFY(!StartUp());
+    QCOMPARE(program.messages.shown.size(), 1);
+    QCOMPARE(program.messages.shown.constFirst().kind, QStringLiteral("warning"));
+    QVERIFY2(program.messages.shown.constFirst().text.contains(folder.filePath(kSettingsFile)),
+             qPrintable(program.messages.shown.constFirst().text));
+    QVERIFY(program.programs.started.isEmpty());
+
+    program.messages.shown.clear();
+    QPointer<config> book = new config(nullptr);
+    QCOMPARE(book->List1()->count(), 0);
+    book->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(book.isNull());
+    // One message when the list cannot be created, one when it cannot be saved.
+    QCOMPARE(program.messages.shown.size(), 2);
+    for (const auto& shown : std::as_const(program.messages.shown)) {
+        QCOMPARE(shown.kind, QStringLiteral("warning"));
+        QVERIFY2(shown.text.contains(folder.filePath(kMovieFile)), qPrintable(shown.text));
+    }
+    QCOMPARE(folder.strayFiles({}), QStringList());
+}
+
+// A read-only folder that holds both files: the program runs on what they hold and
+// at shutdown tells the user that nothing could be saved; both files stay whole.
+void StorageFaultsTest::readOnlyFolderWithFilesAtStartUp()
+{
+    ScratchFolder folder;
+    QVERIFY(folder.isValid());
+    WriteFile(folder.filePath(kSettingsFile), kOldSettings);
+    WriteFile(folder.filePath(kMovieFile), kOldMovies);
+    QString why;
+    if (!folder.setReadOnly(true, &why)) {
+        QSKIP(qPrintable(why));
+    }
+    ProgramIn program(folder);
+    {
+        movies player;
+        QVERIFY(player.load());
+        QCOMPARE(gSettings.at(0), QByteArray("old first"));
+        QVERIFY(program.messages.shown.isEmpty());
+        ShutDownWithChanges(player);
+    }
+    const QStringList texts = Texts(program.messages);
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.at(0).startsWith(QStringLiteral("warning: ")) && texts.at(0).contains(kMovieFile),
+             qPrintable(texts.join(u'\n')));
+    QVERIFY2(texts.at(1).startsWith(QStringLiteral("warning: ")) && texts.at(1).contains(kSettingsFile),
+             qPrintable(texts.join(u'\n')));
+    QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), kOldSettings);
+    QCOMPARE(ReadFile(folder.filePath(kMovieFile)), kOldMovies);
+    QCOMPARE(folder.strayFiles({kSettingsFile, kMovieFile}), QStringList());
+}
+
+// The folder turns read-only while the program runs (a remount, a removed medium's
+// write switch): the shutdown fails loudly and the files keep their old content;
+// once the folder is writable again the next shutdown saves.
+void StorageFaultsTest::readOnlyFolderAtShutdown()
+{
+    ScratchFolder folder;
+    QVERIFY(folder.isValid());
+    WriteFile(folder.filePath(kSettingsFile), kOldSettings);
+    WriteFile(folder.filePath(kMovieFile), kOldMovies);
+    QString why;
+    if (!folder.setReadOnly(false, &why)) {
+        QSKIP(qPrintable(why));
+    }
+    {
+        ProgramIn program(folder);
+        movies player;
+        QVERIFY(player.load());
+        QVERIFY(folder.setReadOnly(true, &why));
+        ShutDownWithChanges(player);
+        QCOMPARE(program.messages.shown.size(), 2);
+        QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), kOldSettings);
+        QCOMPARE(ReadFile(folder.filePath(kMovieFile)), kOldMovies);
+    }
+    QVERIFY(folder.setReadOnly(false, &why));
+    {
+        ProgramIn program(folder);
+        movies player;
+        QVERIFY(player.load());
+        ShutDownWithChanges(player);
+        QCOMPARE(Texts(program.messages), QStringList());
+        QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), FormatSection(QStringLiteral("main"), gSettings));
+        QCOMPARE(ReadMovieList(ReadFile(folder.filePath(kMovieFile))).size(), 2);
+        QVERIFY(ReadFile(folder.filePath(kMovieFile)).contains("/films/new "));
+    }
+    QCOMPARE(folder.strayFiles({kSettingsFile, kMovieFile}), QStringList());
+}
+
+// No space left at shutdown: each save fails before it replaces anything, the user
+// is told why, and no half-written temporary file is left taking the space.
+void StorageFaultsTest::fullDiskAtShutdown_data()
+{
+    QTest::addColumn<qint64>("spaceLeft");
+    QTest::addColumn<int>("length");
+    // The length of each changed line and path. What a file writer keeps in memory
+    // before it writes (16 KiB) decides whether the failure shows at the write or
+    // only when the rest is flushed; the sizes named are those of the movie list.
+    QTest::newRow("full, 3 KiB to write") << qint64(0) << 100;
+    QTest::newRow("full, 8 KiB to write") << qint64(0) << 4000;
+    QTest::newRow("full, 40 KiB to write") << qint64(0) << 20000;
+    QTest::newRow("4 KiB left, 6 KiB to write") << qint64(4096) << 3000;
+    QTest::newRow("8 KiB left, 40 KiB to write") << qint64(8192) << 20000;
+}
+
+void StorageFaultsTest::fullDiskAtShutdown()
+{
+    QFETCH(qint64, spaceLeft);
+    QFETCH(int, length);
+    ScratchFolder folder(1024 * 1024);
+    QString why;
+    if (!folder.isMounted()) {
+        QSKIP(qPrintable(QStringLiteral("a full disk needs a small file system of its own: ") +
+                         faults::WhyNoMounts()));
+    }
+    WriteFile(folder.filePath(kSettingsFile), kOldSettings);
+    WriteFile(folder.filePath(kMovieFile), kOldMovies);
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    {
+        ProgramIn program(folder);
+        movies player;
+        QVERIFY(player.load());
+        QVERIFY2(folder.fill(spaceLeft, &why), qPrintable(why));
+        ShutDownWithChanges(player, length);
+        QCOMPARE(ReadFile(folder.filePath(kMovieFile)), kOldMovies);
+        QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), kOldSettings);
+        QCOMPARE(folder.strayFiles({kSettingsFile, kMovieFile}), QStringList());
+        const QStringList texts = Texts(program.messages);
+        const QString shown = texts.join(u'\n');
+        QVERIFY2(texts.size() == 2, qPrintable(shown));
+        QVERIFY2(texts.at(0).contains(kMovieFile) && texts.at(0).contains(noSpace), qPrintable(shown));
+        QVERIFY2(texts.at(1).contains(kSettingsFile) && texts.at(1).contains(noSpace), qPrintable(shown));
+    }
+    // With space again, the next shutdown saves.
+    folder.unfill();
+    {
+        ProgramIn program(folder);
+        movies player;
+        QVERIFY(player.load());
+        ShutDownWithChanges(player, length);
+        QCOMPARE(Texts(program.messages), QStringList());
+        QVERIFY(ReadFile(folder.filePath(kMovieFile)).contains("/films/new "));
+        QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), FormatSection(QStringLiteral("main"), gSettings));
+    }
+}
+
+// A process that saves both files over and over, killed at a random moment, 200
+// times: after each kill both files hold one of the two versions whole.
+void StorageFaultsTest::killedWhileSaving()
+{
+    ScratchFolder folder(16 * 1024 * 1024);
+    QVERIFY(folder.isValid());
+
+    QList<MovieEntry> entries[2];
+    for (int version = 0; version < 2; ++version) {
+        for (int i = 0; i < faults::kSaverEntries; ++i) {
+            entries[version].append({faults::MovieTitle(i), faults::MoviePath(version, i)});
+        }
+    }
+    const QByteArray movieVersions[2] = {WriteMovieList(entries[0]), WriteMovieList(entries[1])};
+    const QByteArray settingsVersions[2] = {
+        FormatSection(QStringLiteral("main"), faults::SettingsVersion(0)),
+        FormatSection(QStringLiteral("main"), faults::SettingsVersion(1))};
+    WriteFile(folder.filePath(kSettingsFile), settingsVersions[0]);
+    WriteFile(folder.filePath(kMovieFile), movieVersions[0]);
+
+    bool seeded = false;
+    const quint32 seed = qEnvironmentVariableIntValue("FLICKBIN_FAULT_SEED", &seeded);
+    QRandomGenerator random(seeded ? seed : QRandomGenerator::global()->generate());
+    qInfo("random seed: %u (set FLICKBIN_FAULT_SEED to repeat)", seeded ? seed : random.generate());
+
+    // The saver's own runtime folder, so that it needs none from the session.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    constexpr int kKills = 200;
+    int killedAfterARound = 0;
+    QSet<QByteArray> seen;
+    int completedRounds = 0;
+    int strayFiles = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        QProcess saver;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        saver.setProcessEnvironment(environment);
+        saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        saver.start(QStringLiteral(FLICKBIN_FAULT_SAVER), {folder.path()});
+        QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
+        QByteArray said;
+        QElapsedTimer clock;
+        clock.start();
+        while (!said.contains("ready\n") && clock.elapsed() < 20000 && saver.state() == QProcess::Running) {
+            saver.waitForReadyRead(100);
+            said += saver.readAllStandardOutput();
+        }
+        QVERIFY2(said.contains("ready\n"), said.constData());
+        // A round (load the book, save it, save the settings) takes a few
+        // milliseconds: a pause of up to 30 ms lands anywhere in the first rounds.
+        QThread::usleep(random.bounded(30000u));
+        ::kill(static_cast<pid_t>(saver.processId()), SIGKILL);
+        QVERIFY(saver.waitForFinished(10000));
+        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+        said += saver.readAllStandardOutput();
+        completedRounds += static_cast<int>(said.count("saved\n"));
+        if (said.count("saved\n") > 0) {
+            ++killedAfterARound;
+        }
+
+        const QByteArray settings = ReadFile(folder.filePath(kSettingsFile));
+        const QByteArray movieList = ReadFile(folder.filePath(kMovieFile));
+        QVERIFY2(settings == settingsVersions[0] || settings == settingsVersions[1],
+                 qPrintable(QStringLiteral("kill %1: settings file of %2 bytes is neither version")
+                                .arg(kill)
+                                .arg(settings.size())));
+        seen.insert(settings);
+        seen.insert(movieList);
+        QVERIFY2(movieList == movieVersions[0] || movieList == movieVersions[1],
+                 qPrintable(QStringLiteral("kill %1: movie list of %2 bytes is neither version")
+                                .arg(kill)
+                                .arg(movieList.size())));
+        // A kill between creating the temporary file and putting it in place leaves
+        // that file behind; it is counted and cleared so the next round starts clean.
+        const QStringList stray = folder.strayFiles({kSettingsFile, kMovieFile});
+        strayFiles += static_cast<int>(stray.size());
+        for (const QString& name : stray) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
+    qInfo("%d kills, %d of them after at least one whole round; %d rounds saved in all; "
+          "%d temporary files left behind",
+          kKills, killedAfterARound, completedRounds, strayFiles);
+    // The kills struck at many points of the saving: after whole rounds of it, and
+    // with each file left in either version.
+    QVERIFY(killedAfterARound > kKills / 4);
+    QCOMPARE(seen.size(), 4);
+}
+
+FAULTS_TEST_MAIN(StorageFaultsTest)
+
+#include "test_storage_faults.moc"
