@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QLibrary>
 
+#include <future>
+#include <mutex>
+
 namespace {
 
 VideoEngineFactory& FactoryOverride()
@@ -14,24 +17,53 @@ VideoEngineFactory& FactoryOverride()
 
 using CreateFunction = VideoEngine* (*)(VideoEngineListener*, QString*);
 
-// Loads the engine module from beside the executable, once; it stays loaded.
-CreateFunction LoadEngineModule(QString* error)
+struct EngineModule
 {
-    static CreateFunction create = nullptr;
-    static QString loadError;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(FLICKBIN_ENGINE_NAME)));
-        create = reinterpret_cast<CreateFunction>(library.resolve("flickbin_create_video_engine"));
-        if (create == nullptr) {
-            loadError = library.errorString();
+    CreateFunction create = nullptr;
+    QString error;
+};
+
+// Loads the engine module from beside the executable. Loading pulls in libmpv and a
+// couple of hundred libraries behind it; the module then stays loaded.
+EngineModule LoadModule(const QString& path)
+{
+    QLibrary library(path);
+    EngineModule module;
+    module.create = reinterpret_cast<CreateFunction>(library.resolve("flickbin_create_video_engine"));
+    if (module.create == nullptr) {
+        module.error = library.errorString();
+    }
+    return module;
+}
+
+std::mutex& LoadingMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_future<EngineModule>& Loading()
+{
+    static std::shared_future<EngineModule> loading;
+    return loading;
+}
+
+// Starts the load once, on a thread of its own or, when nobody started it before it
+// is needed, right here.
+std::shared_future<EngineModule> StartLoading(std::launch policy)
+{
+    const std::lock_guard lock(LoadingMutex());
+    if (!Loading().valid()) {
+        const QString path =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(FLICKBIN_ENGINE_NAME));
+        Loading() = std::async(policy, LoadModule, path).share();
+        if (policy == std::launch::async) {
+            // The loading thread uses Qt's library registry: it must be done before the
+            // application object, and the statics behind it, go away.
+            qAddPostRoutine([] { Loading().wait(); });
         }
     }
-    if (create == nullptr) {
-        *error = loadError;
-    }
-    return create;
+    return Loading();
 }
 
 } // namespace
@@ -41,14 +73,24 @@ void SetVideoEngineFactory(VideoEngineFactory factory)
     FactoryOverride() = std::move(factory);
 }
 
+void PreloadVideoEngine()
+{
+    if (FactoryOverride() || QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    StartLoading(std::launch::async);
+}
+
 std::unique_ptr<VideoEngine> CreateVideoEngine(VideoEngineListener* listener, QString* error)
 {
     if (FactoryOverride()) {
         return FactoryOverride()(listener);
     }
-    const CreateFunction create = LoadEngineModule(error);
-    if (create == nullptr) {
+    // Waits for a load still running in the background.
+    const EngineModule module = StartLoading(std::launch::deferred).get();
+    if (module.create == nullptr) {
+        *error = module.error;
         return nullptr;
     }
-    return std::unique_ptr<VideoEngine>(create(listener, error));
+    return std::unique_ptr<VideoEngine>(module.create(listener, error));
 }

@@ -51,5 +51,11 @@ using VideoEngineFactory = std::function<std::unique_ptr<VideoEngine>(VideoEngin
 
 // The factory the video window uses; empty restores the real engine.
 void SetVideoEngineFactory(VideoEngineFactory factory);
+// Starts loading the real engine's module on a thread of its own, so that the first
+// file opened does not wait for libmpv and its libraries. Call it once the first window
+// has been painted, never before: loading competes with start-up. An engine asked for
+// while the load is still running waits for it. Does nothing when a test's factory is
+// installed.
+void PreloadVideoEngine();
 // Makes an engine, or returns nullptr and says why when the engine cannot be loaded.
 std::unique_ptr<VideoEngine> CreateVideoEngine(VideoEngineListener* listener, QString* error);
