@@ -353,10 +353,13 @@ void PrintRow(const Row& row, bool quick)
     QString goal = QStringLiteral("-");
     QString met = QStringLiteral("-");
     if (row.limit) {
-        goal = QStringLiteral("<= %1 x").arg(*row.limit, 0, 'f', 2);
+        goal = QStringLiteral("%1 %2 x")
+                   .arg(row.atLeast ? QStringLiteral(">=") : QStringLiteral("<="))
+                   .arg(*row.limit, 0, 'f', 2);
+        const bool reached = row.atLeast ? ratio >= *row.limit : ratio <= *row.limit;
         // A quick run is far too short to judge.
-        met = quick ? QStringLiteral("(quick)")
-                    : (ratio <= *row.limit ? QStringLiteral("yes") : QStringLiteral("**no**"));
+        met =
+            quick ? QStringLiteral("(quick)") : (reached ? QStringLiteral("yes") : QStringLiteral("**no**"));
     }
     QString what = row.what;
     if (!row.note.isEmpty()) {

@@ -122,7 +122,8 @@ private:
     bool valid_ = false;
 };
 
-// One line of the table. limit is the goal's largest allowed ratio; none: shown only.
+// One line of the table. limit is the goal's largest allowed ratio (its smallest
+// with atLeast); none: shown only.
 struct Row
 {
     QString what;
@@ -132,6 +133,7 @@ struct Row
     std::optional<double> limit;
     QString baselineName;
     QString note;
+    bool atLeast = false;
 };
 
 void PrintHeader();
