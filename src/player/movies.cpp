@@ -11,6 +11,7 @@
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
+#include "controls/videoengine.h"
 #include "controls/videowindow.h"
 #include "player/colourcycle.h"
 #include "player/hlp.h"
@@ -92,6 +93,8 @@ movies::movies(QWidget* parent)
     // under the pointer appears beside it after 20 ms.
     connect(CUAToolButton6_, &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
     connect(Timer1_, &QTimer::timeout, this, &movies::fitAndCentre);
+    // The panel covers the window, so its first paint is the window's.
+    VSElastic1_->installEventFilter(this);
     connect(daemon_, &QTimer::timeout, this, &movies::handOver);
 }
 
@@ -185,6 +188,18 @@ void movies::handOver()
         return;
     }
     MCIWnd1_->setFileName(QFile::decodeName(gMoviePaths.at(static_cast<std::size_t>(index))));
+}
+
+bool movies::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!painted_ && watched == VSElastic1_ && event->type() == QEvent::Paint) {
+        painted_ = true;
+        VSElastic1_->removeEventFilter(this);
+        // The video engine and its libraries load once the window is on the screen,
+        // so that start-up does not wait for them.
+        QTimer::singleShot(0, this, [] { PreloadVideoEngine(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)
