@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+
+// The help launcher: a hidden, borderless window that starts the desktop's document
+// opener on the user guide "movie.html" in the program folder, then closes itself a
+// quarter second later. It deletes itself when it closes.
+class hlp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit hlp(QWidget* parent = nullptr);
+    ~hlp() override;
+
+    // The launch: hides the window, moves it to the top-left corner of the screen,
+    // starts the opener on the user guide and enables daemon, whose tick closes it.
+    void load();
+
+    QTimer* daemon() const { return daemon_; }
+
+    // The launcher while it is open, else nullptr.
+    static hlp* openLauncher();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QTimer* daemon_;
+};
+
+// Shows the help launcher without waiting for it. While one is still open (within its
+// quarter second) this does nothing, so the guide is opened once.
+void ShowHelpLauncher();
