@@ -1,0 +1,426 @@
+#include "book/config.h"
+
+#include "app/globals.h"
+#include "app/lines.h"
+#include "app/paths.h"
+#include "app/seams.h"
+#include "app/startup.h"
+#include "app/twips.h"
+#include "app/windowservices.h"
+#include "book/bookprinter.h"
+#include "book/movielist.h"
+#include "chooser/modlg.h"
+#include "controls/contexthelp.h"
+#include "controls/elasticpanel.h"
+#include "controls/stockpictures.h"
+#include "controls/toolbutton.h"
+#include "player/hlp.h"
+#include "player/movies.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// Client area as designed; the width becomes the screen's at load.
+constexpr int kDesignWidth = 4695;
+constexpr int kDesignHeight = 2265;
+// Panel1 reaches 30 below the client area; VSElastic1 is 30 narrower than Panel1.
+constexpr int kPanelHeight = 2295;
+constexpr int kElasticTop = 330;
+constexpr int kElasticHeight = 1935;
+constexpr int kElasticInset = 30;
+// Margins of the list and the title box inside VSElastic1, kept when the window widens.
+constexpr int kListLeft = 240;
+constexpr int kListRightMargin = 210;
+constexpr int kTextRightMargin = 570;
+
+constexpr int kTitleRole = Qt::UserRole;
+
+const QString kDeleteQuestion = QStringLiteral("are you sure you want to delete this item?");
+
+ToolButton* MakeButton(QWidget* parent, const char* name, int left, int picture, const QString& help)
+{
+    auto* button = new ToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(TwipsRect(left, 0, 360, 330));
+    button->setStockPicture(picture);
+    button->setHelpText(help);
+    return button;
+}
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+config::config(movies* player)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , player_(player)
+    , Panel1_(new QWidget(this))
+    , CUAToolButton6_(MakeButton(Panel1_, "CUAToolButton6", 3480, 13, QString()))
+    , CUAToolButton7_(MakeButton(Panel1_, "CUAToolButton7", 2880, 1, QStringLiteral("add the new movie")))
+    , CUAToolButton5_(MakeButton(Panel1_, "CUAToolButton5", 3840, 3, QStringLiteral("general help")))
+    , VSElastic1_(new ElasticPanel(Panel1_))
+    , Text1_(new QLineEdit(VSElastic1_))
+    , List1_(new QListWidget(VSElastic1_))
+    , CUAToolButton1_(
+          MakeButton(Panel1_, "CUAToolButton1", 600, 25, QStringLiteral("view the hilighted movie below")))
+    , CUAToolButton4_(MakeButton(Panel1_, "CUAToolButton4", 4200, 8, QStringLiteral("exit the movie book")))
+    , CUAToolButton3_(
+          MakeButton(Panel1_, "CUAToolButton3", 1680, 2, QStringLiteral("delete the hilighted movie")))
+    , CUAToolButton2_(MakeButton(Panel1_, "CUAToolButton2", 1200, 7, QStringLiteral("print the book")))
+{
+    setObjectName(QStringLiteral("config"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Only the player window ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowIcon(BookIcon());
+    setGeometry(TwipsRect(1185, 1770, kDesignWidth, kDesignHeight));
+
+    Panel1_->setObjectName(QStringLiteral("Panel1"));
+    Panel1_->setAutoFillBackground(true);
+    QPalette panelColours = Panel1_->palette();
+    panelColours.setColor(QPalette::Window, QColor(128, 128, 128));
+    Panel1_->setPalette(panelColours);
+
+    VSElastic1_->setObjectName(QStringLiteral("VSElastic1"));
+    VSElastic1_->setBackColor(QColor(0, 0, 255));
+    VSElastic1_->setBevel({QColor(192, 192, 192), 7, 1});
+
+    Text1_->setObjectName(QStringLiteral("Text1"));
+    SetTag(Text1_, QStringLiteral("enter the name of a new movie"));
+    Text1_->setAccessibleName(QStringLiteral("enter the name of a new movie"));
+    Text1_->installEventFilter(this);
+
+    List1_->setObjectName(QStringLiteral("List1"));
+    SetTag(List1_, QStringLiteral("select a movie, double click to play"));
+    List1_->setAccessibleName(QStringLiteral("select a movie, double click to play"));
+    List1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1_->setSortingEnabled(false);
+    List1_->installEventFilter(this);
+
+    // Positions as designed; the widths follow the window (arrangeControls).
+    List1_->setGeometry(TwipsRect(kListLeft, 120, 4215, 1005));
+    Text1_->setGeometry(TwipsRect(kListLeft, 1320, 3855, 375));
+
+    // The context-help control watches the controls, so it comes after them.
+    WsHelp1_ = new ContextHelp(this);
+    WsHelp1_->setObjectName(QStringLiteral("WsHelp1"));
+
+    setTabOrder(CUAToolButton4_, CUAToolButton2_);
+    setTabOrder(CUAToolButton2_, CUAToolButton3_);
+    setTabOrder(CUAToolButton3_, CUAToolButton1_);
+    setTabOrder(CUAToolButton1_, CUAToolButton5_);
+    setTabOrder(CUAToolButton5_, List1_);
+    setTabOrder(List1_, Text1_);
+    setTabOrder(Text1_, CUAToolButton7_);
+    setTabOrder(CUAToolButton7_, CUAToolButton6_);
+
+    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
+    connect(CUAToolButton7_, &QToolButton::clicked, this, &config::addEntry);
+    connect(CUAToolButton1_, &QToolButton::clicked, this, &config::viewEntry);
+    connect(List1_, &QListWidget::itemDoubleClicked, this, &config::viewEntry);
+    connect(CUAToolButton3_, &QToolButton::clicked, this, &config::deleteEntry);
+    connect(CUAToolButton2_, &QToolButton::clicked, this, &config::printBook);
+    connect(CUAToolButton5_, &QToolButton::clicked, this, [] { ShowHelpLauncher(); });
+    connect(CUAToolButton4_, &QToolButton::clicked, this, &QWidget::close);
+    connect(CUAToolButton6_, &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
+
+    loadBook();
+}
+
+config::~config() = default;
+
+QListWidget* config::List1() const
+{
+    return List1_;
+}
+
+int config::selectedIndex() const
+{
+    const QListWidgetItem* item = List1_->currentItem();
+    return item != nullptr && item->isSelected() ? List1_->row(item) : -1;
+}
+
+QList<MovieEntry> config::entries() const
+{
+    QList<MovieEntry> all;
+    all.reserve(List1_->count() + beyond_.size());
+    for (int i = 0; i < List1_->count(); ++i) {
+        all.append({List1_->item(i)->data(kTitleRole).toByteArray(), gMoviePaths.at(i)});
+    }
+    all.append(beyond_);
+    return all;
+}
+
+ToolButton* config::CUAToolButton(int number) const
+{
+    switch (number) {
+    case 1: return CUAToolButton1_;
+    case 2: return CUAToolButton2_;
+    case 3: return CUAToolButton3_;
+    case 4: return CUAToolButton4_;
+    case 5: return CUAToolButton5_;
+    case 6: return CUAToolButton6_;
+    case 7: return CUAToolButton7_;
+    default: return nullptr;
+    }
+}
+
+void config::loadBook()
+{
+    setWindowTitle(gAppTitle + QStringLiteral(" Movie Book"));
+    listFile_ = JoinPath(ProgramFolder(), QStringLiteral("movies.txt"));
+
+    // A missing or empty file is created empty. Something at that name that is not a
+    // file (a folder, a broken link) is not touched: the reading below reports it.
+    QString createError;
+    const QFileInfo existing(listFile_);
+    if (!FileExists(listFile_) && !existing.exists() && !existing.isSymLink()) {
+        QFile created(listFile_);
+        if (!created.open(QIODevice::WriteOnly)) {
+            createError = created.errorString();
+        }
+    }
+
+    QByteArray data;
+    if (createError.isEmpty()) {
+        QFile file(listFile_);
+        QString readError;
+        if (existing.exists() && !existing.isFile()) {
+            // A folder, or a device that would never end or never answer.
+            readError = QStringLiteral("it is not a file");
+        } else if (!file.open(QIODevice::ReadOnly)) {
+            readError = file.errorString();
+        } else {
+            data = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                readError = file.errorString();
+            }
+        }
+        if (!readError.isEmpty()) {
+            keepFile_ = true;
+            Messages().warning(player_, gApplicationTitle,
+                               QStringLiteral("The movie book %1 could not be read: %2\n"
+                                              "It will not be saved when the movie book closes, so "
+                                              "the file keeps what it holds.")
+                                   .arg(Native(listFile_), readError));
+        }
+    } else {
+        Messages().warning(player_, gApplicationTitle,
+                           QStringLiteral("The movie book %1 could not be created: %2\n"
+                                          "Movies added now may not be kept.")
+                               .arg(Native(listFile_), createError));
+    }
+
+    QList<MovieEntry> read = ReadMovieList(data);
+    if (read.size() > kMovieSlots) {
+        beyond_ = read.mid(kMovieSlots);
+        read.resize(kMovieSlots);
+        Messages().notice(player_, gApplicationTitle,
+                          QStringLiteral("The movie book %1 holds %2 movies, more than the %3 it can show. "
+                                         "The first %3 are shown; the others stay in the file as they are.")
+                              .arg(Native(listFile_))
+                              .arg(read.size() + beyond_.size())
+                              .arg(kMovieSlots));
+    }
+    for (const MovieEntry& entry : std::as_const(read)) {
+        auto* item = new QListWidgetItem(DisplayText(entry.title));
+        item->setData(kTitleRole, entry.title);
+        List1_->addItem(item);
+        gMoviePaths.at(List1_->count() - 1) = entry.path;
+    }
+
+    placeOnScreen();
+    if (player_ != nullptr) {
+        VSElastic1_->setBackColor(player_->VSElastic1()->backColor());
+    }
+}
+
+void config::placeOnScreen()
+{
+    const QScreen* screen = player_ != nullptr ? player_->screen() : nullptr;
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    // The frame, as the user sees it, spans the screen: once the window manager has
+    // framed the window, its borders come off the client width.
+    const int borders = framed_ ? frameGeometry().width() - width() : 0;
+    setFixedSize(area.width() - borders, Twips(kDesignHeight));
+    move(area.topLeft());
+    // A hidden window gets its resize event only when shown; the controls follow now.
+    arrangeControls();
+}
+
+bool config::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (!framed_ && isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Show) &&
+        frameGeometry().width() != width()) {
+        framed_ = true;
+        placeOnScreen();
+    }
+    return handled;
+}
+
+void config::resizeEvent(QResizeEvent* /*event*/)
+{
+    arrangeControls();
+}
+
+void config::arrangeControls()
+{
+    // Panel1 spans the window's width; the list and the title box keep their right
+    // margins inside VSElastic1.
+    Panel1_->setGeometry(0, 0, width(), Twips(kPanelHeight));
+    const int elasticWidth = width() - Twips(kElasticInset);
+    VSElastic1_->setGeometry(0, Twips(kElasticTop), elasticWidth, Twips(kElasticHeight));
+    List1_->resize(elasticWidth - Twips(kListLeft) - Twips(kListRightMargin), List1_->height());
+    Text1_->resize(elasticWidth - Twips(kListLeft) - Twips(kTextRightMargin), Text1_->height());
+}
+
+bool config::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == Text1_ && (enter || key->key() == Qt::Key_Tab)) {
+        if (Text1_->text().isEmpty()) {
+            // Nothing to add: Tab moves on to the next control as everywhere else.
+            return enter;
+        }
+        addEntry();
+        return true;
+    }
+    if (watched == List1_ && enter) {
+        // The keyboard's double-click.
+        viewEntry();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void config::addEntry()
+{
+    const QString title = Text1_->text();
+    if (title.isEmpty()) {
+        return;
+    }
+    if (List1_->count() >= kMovieSlots) {
+        Messages().notice(this, gApplicationTitle,
+                          QStringLiteral("The movie book is full: it holds %1 movies, as many as it can. "
+                                         "Delete one before adding another.")
+                              .arg(kMovieSlots));
+        return;
+    }
+    gChooserPattern = QStringLiteral("*.*");
+    ShowChooser();
+    // The chooser has no parent to hand the focus back to.
+    activateWindow();
+    if (gChooserCancelled) {
+        return;
+    }
+    const MovieEntry entry{FileText(title), QFile::encodeName(gChooserResult)};
+    if (!IsStorableEntry(entry)) {
+        // A line break would split the entry and shift every one after it in the file.
+        Messages().warning(this, gApplicationTitle,
+                           QStringLiteral("%1 cannot be kept in the movie book: the movie book cannot "
+                                          "store a name that holds a line break.")
+                               .arg(Native(gChooserResult)));
+        return;
+    }
+    auto* item = new QListWidgetItem(DisplayText(entry.title));
+    item->setData(kTitleRole, entry.title);
+    List1_->addItem(item);
+    gMoviePaths.at(List1_->count() - 1) = entry.path;
+    Text1_->clear();
+}
+
+void config::deleteEntry()
+{
+    const int k = selectedIndex();
+    if (k < 0) {
+        return;
+    }
+    if (!Messages().confirm(this, gAppTitle, kDeleteQuestion)) {
+        return;
+    }
+    delete List1_->takeItem(k);
+    for (int i = k; i < List1_->count(); ++i) {
+        gMoviePaths.at(i) = gMoviePaths.at(i + 1);
+    }
+    List1_->setCurrentItem(nullptr);
+    List1_->clearSelection();
+}
+
+void config::viewEntry()
+{
+    if (selectedIndex() < 0 || player_ == nullptr) {
+        return;
+    }
+    // The player reads the selection when its timer fires, not now.
+    player_->daemon()->start();
+}
+
+void config::printBook()
+{
+    const std::unique_ptr<QPrinter> printer = Printers().printer();
+    if (printer == nullptr) {
+        return;
+    }
+    QList<MovieEntry> shown = entries();
+    shown.resize(List1_->count());
+    PrintLines(*printer, CatalogueLines(shown));
+}
+
+void config::saveBook()
+{
+    if (keepFile_) {
+        return;
+    }
+    const QByteArray content = WriteMovieList(entries());
+    // Written beside the old file and put in its place in one step: a failure midway
+    // leaves the old file whole.
+    QSaveFile file(listFile_);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+    } else if (file.write(content) != content.size() || !file.commit()) {
+        error = file.errorString();
+        file.cancelWriting();
+    }
+    if (!error.isEmpty()) {
+        Messages().warning(this, gApplicationTitle,
+                           QStringLiteral("The movie book could not be saved to %1: %2\n"
+                                          "The file was left as it was.")
+                               .arg(Native(listFile_), error));
+    }
+}
+
+void config::closeEvent(QCloseEvent* event)
+{
+    if (!unloaded_) {
+        unloaded_ = true;
+        saveBook();
+    }
+    event->accept();
+}
