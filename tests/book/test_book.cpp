@@ -1,0 +1,796 @@
+// The movie book window: loading and saving its file, adding through the real chooser,
+// deleting, viewing, printing, its layout, and its help buttons.
+
+#include "app/globals.h"
+#include "app/paths.h"
+#include "app/twips.h"
+#include "book/bookprinter.h"
+#include "book/config.h"
+#include "book/movielist.h"
+#include "chooser/folderlist.h"
+#include "chooser/modlg.h"
+#include "controls/contexthelp.h"
+#include "controls/elasticpanel.h"
+#include "controls/toolbutton.h"
+#include "player/hlp.h"
+#include "player/movies.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QString kListFile = QStringLiteral("movies.txt");
+
+// Answers the next chooser request from inside its modal loop, as a user would: opens
+// the file's folder, selects the file and clicks OK; an empty file name clicks Cancel.
+int gAnswered = 0;
+
+void AnswerChooser(const QString& file, int attempts = 200)
+{
+    QTimer::singleShot(10, qApp, [file, attempts] {
+        auto* dialog = qobject_cast<modlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (attempts > 0) {
+                AnswerChooser(file, attempts - 1);
+            }
+            return;
+        }
+        ++gAnswered;
+        if (file.isEmpty()) {
+            dialog->findChild<QPushButton*>(QStringLiteral("cncl"))->click();
+            return;
+        }
+        const QFileInfo info(file);
+        dialog->findChild<FolderList*>(QStringLiteral("Dir1"))->setPath(info.absolutePath());
+        auto* files = dialog->findChild<QListWidget*>(QStringLiteral("File1"));
+        const QList<QListWidgetItem*> found = files->findItems(info.fileName(), Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            files->setCurrentItem(found.constFirst());
+        }
+        dialog->findChild<QPushButton*>(QStringLiteral("Cmd_Disp"))->click();
+    });
+}
+
+QByteArray ListFile(std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    QList<MovieEntry> list;
+    for (const auto& [title, path] : entries) {
+        list.append(MovieEntry{title, path});
+    }
+    return WriteMovieList(list);
+}
+
+QStringList Titles(const config& book)
+{
+    QStringList titles;
+    for (int i = 0; i < book.List1()->count(); ++i) {
+        titles.append(book.List1()->item(i)->text());
+    }
+    return titles;
+}
+
+void Select(config& book, int row)
+{
+    book.List1()->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+// A double-click as the window system delivers it: press, release, double-click, release.
+void DoubleClick(QWidget* widget, QPoint at)
+{
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// Closes the book as its exit button does and waits until it has deleted itself.
+void Close(config* book)
+{
+    const QPointer<config> watched = book;
+    book->CUAToolButton(4)->click();
+    QTRY_VERIFY(watched.isNull());
+}
+
+// Prints to a PDF file instead of the default printer.
+class PdfPrinters final : public PrinterSource
+{
+public:
+    explicit PdfPrinters(QString file)
+        : file_(std::move(file))
+    {
+        SetPrinters(this);
+    }
+    ~PdfPrinters() override { SetPrinters(nullptr); }
+    PdfPrinters(const PdfPrinters&) = delete;
+    PdfPrinters& operator=(const PdfPrinters&) = delete;
+
+    std::unique_ptr<QPrinter> printer() override
+    {
+        ++requests;
+        if (file_.isEmpty()) {
+            return nullptr;
+        }
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file_);
+        return printer;
+    }
+
+    int requests = 0;
+
+private:
+    QString file_;
+};
+
+QString PdfText(const QString& file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) {
+        return QStringLiteral("<pdftotext failed>");
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList TextLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        // Page breaks come out as form feeds; the font's ligatures (fi) as one
+        // character, and blanks as the layout places them.
+        const QString kept =
+            QString(line).remove(QLatin1Char('\f')).normalized(QString::NormalizationForm_KC).simplified();
+        if (!kept.isEmpty()) {
+            lines.append(kept);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+class BookTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void loadingShowsTheFileAtTheTopOfTheScreen();
+    void firstRunCreatesAnEmptyFile();
+    void layout_data();
+    void layout();
+    void keyboardOrderAndHelp();
+
+    void adding_data();
+    void adding();
+    void cancelOrEmptyTitleAddsNothing();
+    void nameWithLineBreakIsRefused();
+    void twoEntriesSaveAsSixLinesAndReopenInOrder();
+    void bytesRoundTripUnchanged();
+
+    void deletingShiftsThePaths();
+    void viewingNeedsASelection();
+
+    void unreadableFileIsNeverOverwritten_data();
+    void unreadableFileIsNeverOverwritten();
+    void failedSaveIsToldAndTouchesNothing();
+    void fullBookRefusesAnotherEntry();
+    void entriesBeyondCapacityAreKept();
+
+    void printing();
+    void printingWithoutPrinterDoesNothing();
+    void helpButtons();
+
+private:
+    std::unique_ptr<testing::TempProgramFolder> folder_;
+    std::unique_ptr<testing::RecordingMessageBoxes> boxes_;
+    std::unique_ptr<movies> player_;
+    std::unique_ptr<QTemporaryDir> videos_;
+
+    QString video(const QString& name) const;
+};
+
+void BookTest::init()
+{
+    folder_ = std::make_unique<testing::TempProgramFolder>();
+    boxes_ = std::make_unique<testing::RecordingMessageBoxes>();
+    player_ = std::make_unique<movies>();
+    videos_ = std::make_unique<QTemporaryDir>();
+    gAnswered = 0;
+}
+
+void BookTest::cleanup()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* book = qobject_cast<config*>(window)) {
+            delete book;
+        }
+    }
+    DestroyChooser();
+    player_.reset();
+    boxes_.reset();
+    folder_.reset();
+    videos_.reset();
+}
+
+QString BookTest::video(const QString& name) const
+{
+    const QString path = QDir(videos_->path()).filePath(name);
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly)) {
+        file.write("not really a video");
+    }
+    return path;
+}
+
+void BookTest::loadingShowsTheFileAtTheTopOfTheScreen()
+{
+    folder_->write(kListFile, QByteArray("One\r\n/m/one.mkv\r\n\r\nTwo\n/m/two.mp4\n"));
+    player_->VSElastic1()->setBackColor(QColor(128, 0, 0));
+
+    auto* book = new config(player_.get());
+    QCOMPARE(book->windowTitle(), QStringLiteral("Flickbin 1.40 Movie Book"));
+    QCOMPARE(book->listFilePath(), folder_->filePath(kListFile));
+    QCOMPARE(Titles(*book), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+    QCOMPARE(gMoviePaths.at(0), QByteArray("/m/one.mkv"));
+    QCOMPARE(gMoviePaths.at(1), QByteArray("/m/two.mp4"));
+    QCOMPARE(book->selectedIndex(), -1);
+
+    const QRect screen = player_->screen()->geometry();
+    QCOMPARE(book->pos(), screen.topLeft());
+    QCOMPARE(book->width(), screen.width());
+    QCOMPARE(book->height(), Twips(2265));
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    QCOMPARE(book->frameGeometry().topLeft(), screen.topLeft());
+    QCOMPARE(book->frameGeometry().width(), screen.width());
+
+    // The colour is the player's at load; a later change of the player's stays there.
+    QCOMPARE(book->VSElastic1()->backColor(), QColor(128, 0, 0));
+    player_->VSElastic1()->setBackColor(QColor(255, 255, 0));
+    QCOMPARE(book->VSElastic1()->backColor(), QColor(128, 0, 0));
+    QVERIFY(boxes_->shown.isEmpty());
+
+    // Closing writes the file in its own form.
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), ListFile({{"One", "/m/one.mkv"}, {"Two", "/m/two.mp4"}}));
+}
+
+void BookTest::firstRunCreatesAnEmptyFile()
+{
+    QVERIFY(!folder_->exists(kListFile));
+    auto* book = new config(player_.get());
+    QVERIFY(folder_->exists(kListFile));
+    QCOMPARE(QFileInfo(folder_->filePath(kListFile)).size(), 0);
+    QCOMPARE(book->List1()->count(), 0);
+    Close(book);
+    QVERIFY(folder_->exists(kListFile));
+    QCOMPARE(QFileInfo(folder_->filePath(kListFile)).size(), 0);
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void BookTest::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("twips"); // width -1: stretched, keeping the right margin
+    QTest::addColumn<int>("rightMargin");
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<int>("picture");
+
+    const QString panel = QStringLiteral("Panel1");
+    const QString elastic = QStringLiteral("VSElastic1");
+    QTest::newRow("Panel1") << panel << QStringLiteral("config") << QRect(0, 0, -1, 2295) << 0 << QString()
+                            << 0;
+    QTest::newRow("VSElastic1") << elastic << panel << QRect(0, 330, -1, 1935) << 30 << QString() << 0;
+    QTest::newRow("List1") << QStringLiteral("List1") << elastic << QRect(240, 120, -1, 1005) << 210
+                           << QStringLiteral("select a movie, double click to play") << 0;
+    QTest::newRow("Text1") << QStringLiteral("Text1") << elastic << QRect(240, 1320, -1, 375) << 570
+                           << QStringLiteral("enter the name of a new movie") << 0;
+    const auto button = [&](const char* name, int left, const char* help, int picture) {
+        QTest::newRow(name) << QString::fromLatin1(name) << panel << QRect(left, 0, 360, 330) << 0
+                            << QString::fromLatin1(help) << picture;
+    };
+    button("CUAToolButton1", 600, "view the hilighted movie below", 25);
+    button("CUAToolButton2", 1200, "print the book", 7);
+    button("CUAToolButton3", 1680, "delete the hilighted movie", 2);
+    button("CUAToolButton7", 2880, "add the new movie", 1);
+    button("CUAToolButton6", 3480, "", 13);
+    button("CUAToolButton5", 3840, "general help", 3);
+    button("CUAToolButton4", 4200, "exit the movie book", 8);
+}
+
+void BookTest::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, container);
+    QFETCH(QRect, twips);
+    QFETCH(int, rightMargin);
+    QFETCH(QString, help);
+    QFETCH(int, picture);
+
+    auto* book = new config(player_.get());
+    auto* control = book->findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->parentWidget()->objectName(), container);
+    QCOMPARE(control->x(), Twips(twips.x()));
+    QCOMPARE(control->y(), Twips(twips.y()));
+    QCOMPARE(control->height(), Twips(twips.height()));
+    const int width = twips.width() >= 0
+                          ? Twips(twips.width())
+                          : control->parentWidget()->width() - control->x() - Twips(rightMargin);
+    QCOMPARE(control->width(), width);
+    QCOMPARE(Hwnd2TagText(control), help);
+    if (auto* tool = qobject_cast<ToolButton*>(control)) {
+        QCOMPARE(tool->stockPicture(), picture);
+        QCOMPARE(tool->toolTip(), help);
+    }
+
+    // The window itself: fixed, without a control menu, with its notebook icon.
+    QCOMPARE(book->minimumSize(), book->maximumSize());
+    QVERIFY(!book->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!book->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!book->windowIcon().isNull());
+    QVERIFY(book->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+void BookTest::keyboardOrderAndHelp()
+{
+    auto* book = new config(player_.get());
+    QStringList order;
+    QWidget* start = book->CUAToolButton(4);
+    QWidget* widget = start;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && !widget->objectName().isEmpty()) {
+            order.append(widget->objectName());
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != start && order.size() < 20);
+    QCOMPARE(order, (QStringList{"CUAToolButton4", "CUAToolButton2", "CUAToolButton3", "CUAToolButton1",
+                                 "CUAToolButton5", "List1", "Text1", "CUAToolButton7", "CUAToolButton6"}));
+
+    // Pointing at a control shows its help in the status line; the button without a
+    // help text leaves it as it was, and turns on bubble help.
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(book->CUAToolButton(2), &enter);
+    QCOMPARE(book->VSElastic1()->caption(), QStringLiteral("print the book"));
+    QApplication::sendEvent(book->CUAToolButton(6), &enter);
+    QCOMPARE(book->VSElastic1()->caption(), QStringLiteral("print the book"));
+    QCOMPARE(book->WsHelp1()->bubbleDelay(), 0);
+    book->CUAToolButton(6)->click();
+    QCOMPARE(book->WsHelp1()->bubbleDelay(), 20);
+}
+
+void BookTest::adding_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter") << QStringLiteral("enter");
+    QTest::newRow("keypad Enter") << QStringLiteral("keypad");
+    QTest::newRow("Tab") << QStringLiteral("tab");
+    QTest::newRow("add button") << QStringLiteral("button");
+}
+
+void BookTest::adding()
+{
+    QFETCH(QString, how);
+    folder_->write(kListFile, ListFile({{"First", "/m/first.mkv"}}));
+    auto* book = new config(player_.get());
+    book->show();
+    QVERIFY(QTest::qWaitForWindowActive(book));
+    book->Text1()->setFocus();
+    QTest::keyClicks(book->Text1(), QStringLiteral("night"));
+    book->Text1()->setText(QStringLiteral("Caf\u00e9 ") + book->Text1()->text());
+
+    const QString file = video(QStringLiteral("night.mkv"));
+    AnswerChooser(file);
+    if (how == QLatin1String("enter")) {
+        QTest::keyClick(book->Text1(), Qt::Key_Return);
+    } else if (how == QLatin1String("keypad")) {
+        QTest::keyClick(book->Text1(), Qt::Key_Enter, Qt::KeypadModifier);
+    } else if (how == QLatin1String("tab")) {
+        QTest::keyClick(book->Text1(), Qt::Key_Tab);
+    } else {
+        book->CUAToolButton(7)->click();
+    }
+    QCOMPARE(gAnswered, 1);
+    QCOMPARE(gChooserPattern, QStringLiteral("*.*"));
+    QCOMPARE(Titles(*book), (QStringList{QStringLiteral("First"), QStringLiteral("Caf\u00e9 night")}));
+    QCOMPARE(gMoviePaths.at(1), QFile::encodeName(file));
+    QVERIFY(book->Text1()->text().isEmpty());
+    QCOMPARE(book->selectedIndex(), -1);
+    // Tab with a title adds it and stays, ready for the next title.
+    if (how == QLatin1String("tab")) {
+        QTRY_COMPARE(QApplication::focusWidget(), book->Text1());
+    }
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), ListFile({{"First", "/m/first.mkv"}}) + "Caf\xc3\xa9 night\r\n" +
+                                           QFile::encodeName(file) + "\r\n\r\n");
+}
+
+void BookTest::cancelOrEmptyTitleAddsNothing()
+{
+    auto* book = new config(player_.get());
+    book->show();
+    QVERIFY(QTest::qWaitForWindowActive(book));
+    book->Text1()->setFocus();
+
+    // An empty title asks nothing: no chooser is even loaded. Enter stays in the box,
+    // Tab moves on as it does everywhere.
+    QTest::keyClick(book->Text1(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), book->Text1());
+    book->CUAToolButton(7)->click();
+    QTest::keyClick(book->Text1(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), book->CUAToolButton(7));
+    QVERIFY(ChooserDialog() == nullptr);
+    QCOMPARE(book->List1()->count(), 0);
+
+    // Cancel in the chooser adds nothing and keeps the title.
+    book->Text1()->setText(QStringLiteral("Kept"));
+    gMoviePaths.at(0) = "untouched";
+    AnswerChooser(QString());
+    book->CUAToolButton(7)->click();
+    QCOMPARE(gAnswered, 1);
+    QCOMPARE(book->List1()->count(), 0);
+    QCOMPARE(book->Text1()->text(), QStringLiteral("Kept"));
+    QCOMPARE(gMoviePaths.at(0), QByteArray("untouched"));
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void BookTest::nameWithLineBreakIsRefused()
+{
+    // Stored, such a name would split its entry and shift every one after it.
+    const QString file = video(QStringLiteral("two\nlines.mkv"));
+    auto* book = new config(player_.get());
+    book->Text1()->setText(QStringLiteral("Broken"));
+    AnswerChooser(file);
+    book->CUAToolButton(7)->click();
+    QCOMPARE(gAnswered, 1);
+    QCOMPARE(gChooserResult, file);
+    QCOMPARE(book->List1()->count(), 0);
+    QCOMPARE(book->Text1()->text(), QStringLiteral("Broken"));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("line break")));
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), QByteArray());
+}
+
+void BookTest::twoEntriesSaveAsSixLinesAndReopenInOrder()
+{
+    auto* book = new config(player_.get());
+    const QString one = video(QStringLiteral("one.mkv"));
+    const QString two = video(QStringLiteral("two.mp4"));
+    book->Text1()->setText(QStringLiteral("Zulu"));
+    AnswerChooser(one);
+    book->CUAToolButton(7)->click();
+    book->Text1()->setText(QStringLiteral("Alpha"));
+    AnswerChooser(two);
+    book->CUAToolButton(7)->click();
+    QCOMPARE(gAnswered, 2);
+    Close(book);
+
+    const QByteArray expected =
+        "Zulu\r\n" + QFile::encodeName(one) + "\r\n\r\nAlpha\r\n" + QFile::encodeName(two) + "\r\n\r\n";
+    QCOMPARE(folder_->read(kListFile), expected);
+
+    gMoviePaths = {};
+    book = new config(player_.get());
+    QCOMPARE(Titles(*book), (QStringList{QStringLiteral("Zulu"), QStringLiteral("Alpha")}));
+    QCOMPARE(gMoviePaths.at(0), QFile::encodeName(one));
+    QCOMPARE(gMoviePaths.at(1), QFile::encodeName(two));
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), expected);
+}
+
+void BookTest::bytesRoundTripUnchanged()
+{
+    // Titles and paths that are not valid UTF-8 are written back byte for byte, with
+    // CR LF line ends whatever the file had.
+    const QByteArray title = "Caf\xe9 \x80\xff";
+    const QByteArray path = "/films/\xe9t\xe9.avi";
+    folder_->write(kListFile, title + "\n" + path + "\r\r\n" + "  \r\n/m/blank\r\n\r\n");
+    auto* book = new config(player_.get());
+    QCOMPARE(book->List1()->count(), 2);
+    QCOMPARE(book->List1()->item(1)->text(), QStringLiteral("  "));
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), title + "\r\n" + path + "\r\n\r\n  \r\n/m/blank\r\n\r\n");
+}
+
+void BookTest::deletingShiftsThePaths()
+{
+    folder_->write(kListFile, ListFile({{"A", "/m/a"}, {"B", "/m/b"}, {"C", "/m/c"}}));
+    auto* book = new config(player_.get());
+
+    // No keeps everything, selection included.
+    Select(*book, 0);
+    boxes_->answer = false;
+    book->CUAToolButton(3)->click();
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.constFirst().kind, QStringLiteral("confirm"));
+    QCOMPARE(boxes_->shown.constFirst().caption, gAppTitle);
+    QCOMPARE(boxes_->shown.constFirst().text, QStringLiteral("are you sure you want to delete this item?"));
+    QCOMPARE(Titles(*book), (QStringList{"A", "B", "C"}));
+    QCOMPARE(gMoviePaths.at(0), QByteArray("/m/a"));
+    QCOMPARE(book->selectedIndex(), 0);
+
+    boxes_->answer = true;
+    book->CUAToolButton(3)->click();
+    QCOMPARE(Titles(*book), (QStringList{"B", "C"}));
+    QCOMPARE(gMoviePaths.at(0), QByteArray("/m/b"));
+    QCOMPARE(gMoviePaths.at(1), QByteArray("/m/c"));
+    QCOMPARE(book->selectedIndex(), -1);
+    QCOMPARE(book->List1()->currentRow(), -1);
+
+    // With nothing selected, delete asks nothing.
+    book->CUAToolButton(3)->click();
+    QCOMPARE(boxes_->shown.size(), 2);
+
+    // Viewing the new first entry hands over the former second path.
+    Select(*book, 0);
+    book->CUAToolButton(1)->click();
+    QVERIFY(player_->daemon()->isActive());
+    QCOMPARE(gMoviePaths.at(book->selectedIndex()), QByteArray("/m/b"));
+    player_->daemon()->stop();
+
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), ListFile({{"B", "/m/b"}, {"C", "/m/c"}}));
+}
+
+void BookTest::viewingNeedsASelection()
+{
+    auto* book = new config(player_.get());
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+
+    // An empty list: the button and a double-click do nothing.
+    book->CUAToolButton(1)->click();
+    DoubleClick(book->List1()->viewport(), QPoint(10, 10));
+    QVERIFY(!player_->daemon()->isActive());
+
+    Close(book);
+    folder_->write(kListFile, ListFile({{"A", "/m/a"}, {"B", "/m/b"}}));
+    book = new config(player_.get());
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+
+    // The keyboard's position without a selection is no selection.
+    book->List1()->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    book->CUAToolButton(1)->click();
+    QVERIFY(!player_->daemon()->isActive());
+
+    // A double-click on an entry selects and views it; the book stays as it was.
+    QTRY_VERIFY(!book->List1()->visualItemRect(book->List1()->item(1)).isEmpty());
+    const QRect second = book->List1()->visualItemRect(book->List1()->item(1));
+    DoubleClick(book->List1()->viewport(), second.center());
+    QVERIFY(player_->daemon()->isActive());
+    QCOMPARE(book->selectedIndex(), 1);
+    QVERIFY(book->isVisible());
+    player_->daemon()->stop();
+
+    // Enter in the list is the keyboard's double-click.
+    Select(*book, 0);
+    QTest::keyClick(book->List1(), Qt::Key_Return);
+    QVERIFY(player_->daemon()->isActive());
+    player_->daemon()->stop();
+}
+
+void BookTest::unreadableFileIsNeverOverwritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a link to itself") << QStringLiteral("loop");
+    QTest::newRow("a file without read permission") << QStringLiteral("mode");
+}
+
+void BookTest::unreadableFileIsNeverOverwritten()
+{
+    QFETCH(QString, kind);
+    const QString path = folder_->filePath(kListFile);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+        QFile inside(QDir(path).filePath(QStringLiteral("keep")));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("loop")) {
+        QVERIFY(QFile::link(kListFile, path));
+    } else {
+        folder_->write(kListFile, ListFile({{"A", "/m/a"}}));
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly)) {
+            QSKIP("permissions do not stop this user from reading");
+        }
+    }
+
+    auto* book = new config(player_.get());
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.constFirst().kind, QStringLiteral("warning"));
+    QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("could not be read")));
+    QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("will not be saved")));
+    QVERIFY(boxes_->shown.constFirst().text.contains(path));
+    QCOMPARE(book->List1()->count(), 0);
+
+    // Adding still works for the session, but closing writes nothing and says nothing.
+    book->Text1()->setText(QStringLiteral("New"));
+    AnswerChooser(video(QStringLiteral("new.mkv")));
+    book->CUAToolButton(7)->click();
+    QCOMPARE(book->List1()->count(), 1);
+    Close(book);
+    QCOMPARE(boxes_->shown.size(), 1);
+
+    const QFileInfo after(path);
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(after.isDir());
+        QVERIFY(QFile::exists(QDir(path).filePath(QStringLiteral("keep"))));
+    } else if (kind == QLatin1String("loop")) {
+        QVERIFY(after.isSymLink());
+        QCOMPARE(after.symLinkTarget(), path);
+    } else {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(folder_->read(kListFile), ListFile({{"A", "/m/a"}}));
+    }
+}
+
+void BookTest::failedSaveIsToldAndTouchesNothing()
+{
+    folder_->write(kListFile, ListFile({{"A", "/m/a"}}));
+    auto* book = new config(player_.get());
+    // Something that cannot be replaced by a file takes the list file's place while
+    // the book is open.
+    const QString path = folder_->filePath(kListFile);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(QDir(path).filePath(QStringLiteral("inside"))));
+    Close(book);
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.constFirst().kind, QStringLiteral("warning"));
+    QVERIFY(boxes_->shown.constFirst().text.contains(path));
+    QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("could not be saved")));
+    QVERIFY(QFileInfo(path).isDir());
+    QVERIFY(QFileInfo::exists(QDir(path).filePath(QStringLiteral("inside"))));
+    // No half-written file is left beside it.
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void BookTest::fullBookRefusesAnotherEntry()
+{
+    QList<MovieEntry> full;
+    for (int i = 0; i < kMovieSlots; ++i) {
+        full.append({"Title " + QByteArray::number(i), "/m/" + QByteArray::number(i)});
+    }
+    folder_->write(kListFile, WriteMovieList(full));
+    auto* book = new config(player_.get());
+    QCOMPARE(book->List1()->count(), kMovieSlots);
+    QCOMPARE(gMoviePaths.at(kMovieSlots - 1), QByteArray("/m/1000"));
+    QVERIFY(boxes_->shown.isEmpty());
+
+    book->Text1()->setText(QStringLiteral("One too many"));
+    book->CUAToolButton(7)->click();
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("full")));
+    QVERIFY(ChooserDialog() == nullptr);
+    QCOMPARE(book->List1()->count(), kMovieSlots);
+    QCOMPARE(book->Text1()->text(), QStringLiteral("One too many"));
+
+    // After a deletion there is room again, at the end.
+    Select(*book, 0);
+    book->CUAToolButton(3)->click();
+    AnswerChooser(video(QStringLiteral("last.mkv")));
+    book->CUAToolButton(7)->click();
+    QCOMPARE(book->List1()->count(), kMovieSlots);
+    QCOMPARE(book->List1()->item(kMovieSlots - 1)->text(), QStringLiteral("One too many"));
+    QCOMPARE(gMoviePaths.at(kMovieSlots - 1), QFile::encodeName(video(QStringLiteral("last.mkv"))));
+}
+
+void BookTest::entriesBeyondCapacityAreKept()
+{
+    QList<MovieEntry> many;
+    for (int i = 0; i < kMovieSlots + 2; ++i) {
+        many.append({"Title " + QByteArray::number(i), "/m/" + QByteArray::number(i)});
+    }
+    const QByteArray original = WriteMovieList(many);
+    folder_->write(kListFile, original);
+
+    auto* book = new config(player_.get());
+    QCOMPARE(book->List1()->count(), kMovieSlots);
+    QCOMPARE(book->List1()->item(kMovieSlots - 1)->text(), QStringLiteral("Title 1000"));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.constFirst().kind, QStringLiteral("notice"));
+    QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("1003")));
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), original);
+    QCOMPARE(boxes_->shown.size(), 1);
+
+    // Deleting a shown entry keeps the ones beyond, after the shown ones.
+    book = new config(player_.get());
+    Select(*book, 0);
+    book->CUAToolButton(3)->click();
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), WriteMovieList(many.mid(1)));
+}
+
+void BookTest::printing()
+{
+    // The printed form of an entry, exactly; the PDF's text below loses double blanks.
+    QCOMPARE(CatalogueLines({{"Title", "/m/\xc3\xa9.mkv"}}),
+             (QStringList{QStringLiteral("Title"), QStringLiteral("--------  /m/\u00e9.mkv")}));
+
+    const QString pdf = QDir(videos_->path()).filePath(QStringLiteral("book.pdf"));
+    PdfPrinters printers(pdf);
+
+    // An empty book still prints one, empty, document.
+    auto* book = new config(player_.get());
+    book->CUAToolButton(2)->click();
+    QCOMPARE(printers.requests, 1);
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QCOMPARE(TextLines(PdfText(pdf)), QStringList());
+    Close(book);
+
+    // Two lines per entry, in order, and nothing else; a long book goes on over pages.
+    QList<MovieEntry> entries;
+    QStringList expected;
+    for (int i = 0; i < 150; ++i) {
+        entries.append({"Movie " + QByteArray::number(i), "/films/movie" + QByteArray::number(i) + ".mkv"});
+        expected << QStringLiteral("Movie %1").arg(i) << QStringLiteral("-------- /films/movie%1.mkv").arg(i);
+    }
+    folder_->write(kListFile, WriteMovieList(entries));
+    QFile::remove(pdf);
+    book = new config(player_.get());
+    book->CUAToolButton(2)->click();
+    const QString text = PdfText(pdf);
+    QCOMPARE(TextLines(text), expected);
+    QVERIFY(text.count(QLatin1Char('\f')) >= 2); // more than one page
+    QVERIFY(boxes_->shown.isEmpty());
+    Close(book);
+}
+
+void BookTest::printingWithoutPrinterDoesNothing()
+{
+    PdfPrinters none{QString()};
+    folder_->write(kListFile, ListFile({{"A", "/m/a"}}));
+    auto* book = new config(player_.get());
+    book->CUAToolButton(2)->click();
+    QCOMPARE(none.requests, 1);
+    QVERIFY(boxes_->shown.isEmpty());
+    Close(book);
+}
+
+void BookTest::helpButtons()
+{
+    testing::RecordingProgramStarter programs;
+    auto* book = new config(player_.get());
+    book->CUAToolButton(5)->click();
+    book->CUAToolButton(5)->click();
+    QCOMPARE(programs.started.size(), 1);
+    QCOMPARE(programs.started.constFirst(),
+             (QStringList{QStringLiteral("xdg-open"), folder_->filePath(QStringLiteral("movie.html"))}));
+    QTRY_VERIFY_WITH_TIMEOUT(hlp::openLauncher() == nullptr, 2000);
+    book->CUAToolButton(5)->click();
+    QCOMPARE(programs.started.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(hlp::openLauncher() == nullptr, 2000);
+    Close(book);
+}
+
+QTEST_MAIN(BookTest)
+
+#include "test_book.moc"
