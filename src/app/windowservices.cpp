@@ -33,11 +33,17 @@ void CenterForm(QWidget* window)
 void KeepOnTop(QWidget* window)
 {
     const Qt::WindowFlags flags = window->windowFlags() | Qt::WindowStaysOnTopHint;
-    // setWindowFlags() would re-create a shown window, which moves and activates it;
-    // changing the hint on the native window does neither.
-    window->overrideWindowFlags(flags);
-    if (QWindow* handle = window->windowHandle()) {
-        handle->setFlags(flags);
+    QWindow* handle = window->windowHandle();
+    // Changing the hint makes some window systems (X11) re-create the native window
+    // the next time it is shown, so a window that has it already is left alone.
+    if (flags != window->windowFlags() ||
+        (handle != nullptr && !handle->flags().testFlag(Qt::WindowStaysOnTopHint))) {
+        // setWindowFlags() would re-create a shown window at once, which moves and
+        // activates it; changing the hint on the native window does neither.
+        window->overrideWindowFlags(flags);
+        if (handle != nullptr) {
+            handle->setFlags(flags);
+        }
     }
     if (!window->isVisible()) {
         window->show();

@@ -46,7 +46,9 @@ void PaintLightGrey(QWidget* widget)
 } // namespace
 
 modlg::modlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // Created on top already: the activation's keep-on-top call then finds nothing to
+    // change, so the native window is never re-created.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
     , Frame1_(Place(new QFrame(this), "Frame1", 0, 0, 3255, 4815))
     , pat_(Place(new QLineEdit(QStringLiteral("*.*"), Frame1_), "pat", 900, 180, 2055, 285))
     , Drive1_(Place(new DriveList(Frame1_), "Drive1", 120, 480, 2775, 315))
