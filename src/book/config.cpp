@@ -59,6 +59,21 @@ ToolButton* MakeButton(QWidget* parent, const char* name, int left, int picture,
     return button;
 }
 
+// Writes all of the data. A write that stops short is tried again for the rest, so
+// that the device says why it stopped (a short write alone gives no reason).
+bool WriteWhole(QIODevice& device, const QByteArray& data)
+{
+    qint64 written = 0;
+    while (written < data.size()) {
+        const qint64 count = device.write(data.constData() + written, data.size() - written);
+        if (count <= 0) {
+            return false;
+        }
+        written += count;
+    }
+    return true;
+}
+
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -399,12 +414,13 @@ void config::saveBook()
     }
     const QByteArray content = WriteMovieList(entries());
     // Written beside the old file and put in its place in one step: a failure midway
-    // leaves the old file whole.
+    // leaves the old file whole. Unbuffered, so that a full disk shows at the write
+    // itself; a buffered write would only fail while committing, after the check.
     QSaveFile file(listFile_);
     QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
-    } else if (file.write(content) != content.size() || !file.commit()) {
+    } else if (!WriteWhole(file, content) || !file.commit()) {
         error = file.errorString();
         file.cancelWriting();
     }
