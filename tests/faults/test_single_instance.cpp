@@ -1,0 +1,190 @@
+// The single-instance rule under a race and after a crash: ten copies of the real
+// program started at the same moment leave exactly one running, the others each
+// say so in their message box and end when it is closed; a copy started after the
+// running one was killed (its lock left behind) runs. Driven on a private X server.
+
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+using namespace testing;
+
+namespace {
+
+constexpr int kCopies = 10;
+constexpr int kWaitMs = 60000;
+
+const QString kMessageCaption = QStringLiteral("Flickbin");
+const QByteArray kSettings = ".main\r\nkept\r\n";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class SingleInstanceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void tenAtOnceLeaveOneAndAStaleLockIsTakenOver();
+
+private:
+    QStringList visibleWindows(const QStringList& how) const;
+    std::unique_ptr<QProcess> start(const InstalledCopy& copy) const;
+
+    std::unique_ptr<XSession> x_;
+    std::unique_ptr<QTemporaryDir> runtime_;
+};
+
+void SingleInstanceTest::initTestCase()
+{
+    x_ = std::make_unique<XSession>();
+    if (!x_->isRunning()) {
+        QSKIP("Xvfb is not installed");
+    }
+    // A runtime folder of the test's own, where the copies keep their lock.
+    runtime_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(runtime_->isValid());
+    QFile::setPermissions(runtime_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QStringList SingleInstanceTest::visibleWindows(const QStringList& how) const
+{
+    const QString out = x_->run(QStringLiteral("xdotool"),
+                                QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + how)
+                            .trimmed();
+    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+}
+
+std::unique_ptr<QProcess> SingleInstanceTest::start(const InstalledCopy& copy) const
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = x_->environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(copy.executable(), {});
+    return process;
+}
+
+void SingleInstanceTest::tenAtOnceLeaveOneAndAStaleLockIsTakenOver()
+{
+    InstalledCopy copy;
+    const QString settingsPath = copy.filePath(QStringLiteral("flickbin.fil"));
+    {
+        QFile settings(settingsPath);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(kSettings);
+    }
+
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(start(copy));
+    }
+    for (const auto& process : copies) {
+        QVERIFY2(process->waitForStarted(kWaitMs), qPrintable(process->errorString()));
+    }
+
+    // Every copy but one shows the message and waits for it to be closed.
+    QStringList messages;
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList byCaption{QStringLiteral("--name"),
+                                QLatin1Char('^') + kMessageCaption + QLatin1Char('$')};
+    while (clock.elapsed() < kWaitMs) {
+        messages = visibleWindows(byCaption);
+        if (messages.size() >= kCopies - 1) {
+            break;
+        }
+        QThread::msleep(200);
+    }
+    QCOMPARE(messages.size(), kCopies - 1);
+    // Give a tenth message, if there were one, time to appear.
+    QTest::qWait(1000);
+    QCOMPARE(visibleWindows(byCaption).size(), kCopies - 1);
+    x_->screenshot(QDir(ArtifactsFolder()).filePath(QStringLiteral("ten-copies.png")));
+
+    int running = 0;
+    for (const auto& process : copies) {
+        running += process->state() == QProcess::Running ? 1 : 0;
+    }
+    QCOMPARE(running, kCopies);
+
+    for (const QString& message : std::as_const(messages)) {
+        x_->run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), message});
+        x_->run(QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+    }
+
+    // Those that were refused end, at once and cleanly; one goes on.
+    QProcess* survivor = nullptr;
+    clock.restart();
+    for (const auto& process : copies) {
+        process->waitForFinished(static_cast<int>(qMax<qint64>(1, 15000 - clock.elapsed())));
+    }
+    for (const auto& process : copies) {
+        if (process->state() == QProcess::NotRunning) {
+            QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process->exitCode(), 0);
+        } else {
+            QVERIFY2(survivor == nullptr, "more than one copy is still running");
+            survivor = process.get();
+        }
+    }
+    QVERIFY2(survivor != nullptr, "no copy is running");
+    QVERIFY(visibleWindows(byCaption).isEmpty());
+    QVERIFY2(!visibleWindows({QStringLiteral("--pid"), QString::number(survivor->processId())}).isEmpty(),
+             "the running copy shows no window");
+    QCOMPARE(ReadAll(settingsPath), kSettings);
+
+    // The running copy dies without cleaning up: its lock stays behind.
+    ::kill(static_cast<pid_t>(survivor->processId()), SIGKILL);
+    QVERIFY(survivor->waitForFinished(kWaitMs));
+    QCOMPARE(QDir(runtime_->path()).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 1);
+
+    const std::unique_ptr<QProcess> next = start(copy);
+    QVERIFY(next->waitForStarted(kWaitMs));
+    QStringList windows;
+    clock.restart();
+    while (windows.isEmpty() && clock.elapsed() < kWaitMs && next->state() == QProcess::Running) {
+        windows = visibleWindows({QStringLiteral("--pid"), QString::number(next->processId())});
+        QThread::msleep(200);
+    }
+    QVERIFY2(!windows.isEmpty(), "the copy started after the crash shows no window");
+    QTest::qWait(500);
+    QVERIFY2(visibleWindows(byCaption).isEmpty(), "the copy started after the crash was refused");
+    QCOMPARE(next->state(), QProcess::Running);
+
+    // It is the one copy now: closing its window ends it, and it saves.
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.constLast()});
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+    if (!next->waitForFinished(15000)) {
+        next->kill();
+        next->waitForFinished();
+        QFAIL("the copy did not end when its window was closed");
+    }
+    QCOMPARE(next->exitCode(), 0);
+    QVERIFY(ReadAll(settingsPath).startsWith(".main\r\nkept\r\n\r\n"));
+}
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+
+#include "test_single_instance.moc"
