@@ -2,11 +2,11 @@
 
 #include "app/lines.h"
 #include "app/paths.h"
+#include "app/savefile.h"
 #include "app/seams.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -100,16 +100,11 @@ void SaveSettings()
     gSettingsFileNum = nullptr;
 
     const QString path = SettingsPath();
-    QSaveFile file(path);
-    bool saved = file.open(QIODevice::WriteOnly);
-    if (saved) {
-        const QByteArray data = FormatSection(QStringLiteral("main"), gSettings);
-        saved = file.write(data) == data.size() && file.commit();
-    }
-    if (!saved) {
+    QString error;
+    if (!SaveFileWhole(path, FormatSection(QStringLiteral("main"), gSettings), &error)) {
         Messages().warning(nullptr, gApplicationTitle,
                            QStringLiteral("The settings could not be saved to %1:\n%2\n\n"
                                           "The file keeps its earlier content.")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+                               .arg(QDir::toNativeSeparators(path), error));
     }
 }

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/lines.h"
 #include "app/paths.h"
+#include "app/savefile.h"
 #include "app/seams.h"
 #include "app/startup.h"
 #include "app/twips.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -61,19 +61,6 @@ ToolButton* MakeButton(QWidget* parent, const char* name, int left, int picture,
 
 // Writes all of the data. A write that stops short is tried again for the rest, so
 // that the device says why it stopped (a short write alone gives no reason).
-bool WriteWhole(QIODevice& device, const QByteArray& data)
-{
-    qint64 written = 0;
-    while (written < data.size()) {
-        const qint64 count = device.write(data.constData() + written, data.size() - written);
-        if (count <= 0) {
-            return false;
-        }
-        written += count;
-    }
-    return true;
-}
-
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -413,18 +400,8 @@ void config::saveBook()
         return;
     }
     const QByteArray content = WriteMovieList(entries());
-    // Written beside the old file and put in its place in one step: a failure midway
-    // leaves the old file whole. Unbuffered, so that a full disk shows at the write
-    // itself; a buffered write would only fail while committing, after the check.
-    QSaveFile file(listFile_);
     QString error;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = file.errorString();
-    } else if (!WriteWhole(file, content) || !file.commit()) {
-        error = file.errorString();
-        file.cancelWriting();
-    }
-    if (!error.isEmpty()) {
+    if (!SaveFileWhole(listFile_, content, &error)) {
         Messages().warning(this, gApplicationTitle,
                            QStringLiteral("The movie book could not be saved to %1: %2\n"
                                           "The file was left as it was.")
