@@ -49,16 +49,6 @@ constexpr int kTitleRole = Qt::UserRole;
 
 const QString kDeleteQuestion = QStringLiteral("are you sure you want to delete this item?");
 
-ToolButton* MakeButton(QWidget* parent, const char* name, int left, int picture, const QString& help)
-{
-    auto* button = new ToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(TwipsRect(left, 0, 360, 330));
-    button->setStockPicture(picture);
-    button->setHelpText(help);
-    return button;
-}
-
 // Writes all of the data. A write that stops short is tried again for the rest, so
 // that the device says why it stopped (a short write alone gives no reason).
 QString Native(const QString& path)
@@ -72,18 +62,21 @@ config::config(movies* player)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , player_(player)
     , Panel1_(new QWidget(this))
-    , CUAToolButton6_(MakeButton(Panel1_, "CUAToolButton6", 3480, 13, QString()))
-    , CUAToolButton7_(MakeButton(Panel1_, "CUAToolButton7", 2880, 1, QStringLiteral("add the new movie")))
-    , CUAToolButton5_(MakeButton(Panel1_, "CUAToolButton5", 3840, 3, QStringLiteral("general help")))
+    , CUAToolButton6_(new ToolButton(Panel1_, "CUAToolButton6", {3480, 0}, 13, QString()))
+    , CUAToolButton7_(
+          new ToolButton(Panel1_, "CUAToolButton7", {2880, 0}, 1, QStringLiteral("add the new movie")))
+    , CUAToolButton5_(new ToolButton(Panel1_, "CUAToolButton5", {3840, 0}, 3, QStringLiteral("general help")))
     , VSElastic1_(new ElasticPanel(Panel1_))
     , Text1_(new QLineEdit(VSElastic1_))
     , List1_(new QListWidget(VSElastic1_))
-    , CUAToolButton1_(
-          MakeButton(Panel1_, "CUAToolButton1", 600, 25, QStringLiteral("view the hilighted movie below")))
-    , CUAToolButton4_(MakeButton(Panel1_, "CUAToolButton4", 4200, 8, QStringLiteral("exit the movie book")))
-    , CUAToolButton3_(
-          MakeButton(Panel1_, "CUAToolButton3", 1680, 2, QStringLiteral("delete the hilighted movie")))
-    , CUAToolButton2_(MakeButton(Panel1_, "CUAToolButton2", 1200, 7, QStringLiteral("print the book")))
+    , CUAToolButton1_(new ToolButton(Panel1_, "CUAToolButton1", {600, 0}, 25,
+                                     QStringLiteral("view the hilighted movie below")))
+    , CUAToolButton4_(
+          new ToolButton(Panel1_, "CUAToolButton4", {4200, 0}, 8, QStringLiteral("exit the movie book")))
+    , CUAToolButton3_(new ToolButton(Panel1_, "CUAToolButton3", {1680, 0}, 2,
+                                     QStringLiteral("delete the hilighted movie")))
+    , CUAToolButton2_(
+          new ToolButton(Panel1_, "CUAToolButton2", {1200, 0}, 7, QStringLiteral("print the book")))
 {
     setObjectName(QStringLiteral("config"));
     setAttribute(Qt::WA_DeleteOnClose);

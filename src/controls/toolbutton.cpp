@@ -4,12 +4,22 @@
 #include "controls/contexthelp.h"
 #include "controls/stockpictures.h"
 
-ToolButton::ToolButton(QWidget* parent) : QToolButton(parent)
+ToolButton::ToolButton(QWidget* parent)
+    : QToolButton(parent)
 {
     resize(Twips(360), Twips(330));
     setIconSize(QSize(Twips(360) - 6, Twips(330) - 6));
     setFocusPolicy(Qt::StrongFocus);
     SetTag(this, QString());
+}
+
+ToolButton::ToolButton(QWidget* parent, const char* name, QPoint twips, int picture, const QString& help)
+    : ToolButton(parent)
+{
+    setObjectName(QLatin1String(name));
+    move(Twips(twips.x()), Twips(twips.y()));
+    setStockPicture(picture);
+    setHelpText(help);
 }
 
 void ToolButton::setStockPicture(int number)

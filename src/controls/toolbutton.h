@@ -10,6 +10,8 @@ class ToolButton : public QToolButton
 
 public:
     explicit ToolButton(QWidget* parent = nullptr);
+    // A button at its designed place (in twips), named, with its picture and help text.
+    ToolButton(QWidget* parent, const char* name, QPoint twips, int picture, const QString& help);
 
     int stockPicture() const { return stockPicture_; }
     void setStockPicture(int number);

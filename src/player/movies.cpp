@@ -18,38 +18,27 @@
 #include "player/windowfit.h"
 
 #include <QApplication>
-#include <QListWidget>
 #include <QCloseEvent>
 #include <QFile>
+#include <QListWidget>
 #include <QTimer>
 
-namespace {
-
-ToolButton* MakeButton(QWidget* parent, const char* name, int left, int picture, const QString& help)
-{
-    auto* button = new ToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(TwipsRect(left, 120, 360, 330));
-    button->setStockPicture(picture);
-    button->setHelpText(help);
-    return button;
-}
-
-} // namespace
-
 movies::movies(QWidget* parent)
-    : QWidget(parent),
-      VSElastic1_(new ElasticPanel(this)),
-      CUAToolButton1_(MakeButton(VSElastic1_, "CUAToolButton1", 120, 5, QStringLiteral("open a movie"))),
-      CUAToolButton2_(MakeButton(VSElastic1_, "CUAToolButton2", 1080, 8, QStringLiteral("exit"))),
-      CUAToolButton3_(MakeButton(VSElastic1_, "CUAToolButton3", 1560, 3, QStringLiteral("help"))),
-      CUAToolButton4_(MakeButton(VSElastic1_, "CUAToolButton4", 600, 32, QStringLiteral("open movie book"))),
-      CUAToolButton5_(MakeButton(VSElastic1_, "CUAToolButton5", 3000, 27, QStringLiteral("change backcolor"))),
-      CUAToolButton6_(MakeButton(VSElastic1_, "CUAToolButton6", 2040, 13, QString())),
-      WsHelp1_(nullptr),
-      daemon_(new QTimer(VSElastic1_)),
-      Timer1_(new QTimer(VSElastic1_)),
-      MCIWnd1_(new VideoWindow(VSElastic1_))
+    : QWidget(parent)
+    , VSElastic1_(new ElasticPanel(this))
+    , CUAToolButton1_(
+          new ToolButton(VSElastic1_, "CUAToolButton1", {120, 120}, 5, QStringLiteral("open a movie")))
+    , CUAToolButton2_(new ToolButton(VSElastic1_, "CUAToolButton2", {1080, 120}, 8, QStringLiteral("exit")))
+    , CUAToolButton3_(new ToolButton(VSElastic1_, "CUAToolButton3", {1560, 120}, 3, QStringLiteral("help")))
+    , CUAToolButton4_(
+          new ToolButton(VSElastic1_, "CUAToolButton4", {600, 120}, 32, QStringLiteral("open movie book")))
+    , CUAToolButton5_(
+          new ToolButton(VSElastic1_, "CUAToolButton5", {3000, 120}, 27, QStringLiteral("change backcolor")))
+    , CUAToolButton6_(new ToolButton(VSElastic1_, "CUAToolButton6", {2040, 120}, 13, QString()))
+    , WsHelp1_(nullptr)
+    , daemon_(new QTimer(VSElastic1_))
+    , Timer1_(new QTimer(VSElastic1_))
+    , MCIWnd1_(new VideoWindow(VSElastic1_))
 {
     setObjectName(QStringLiteral("movies"));
     // An empty title would make the window system show the program's name instead.
