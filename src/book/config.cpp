@@ -233,7 +233,7 @@ void config::loadBook()
                               .arg(kMovieSlots));
     }
     for (const MovieEntry& entry : std::as_const(read)) {
-        auto* item = new QListWidgetItem(DisplayText(entry.title));
+        auto* item = new QListWidgetItem(ListedTitle(entry.title));
         item->setData(kTitleRole, entry.title);
         List1_->addItem(item);
         gMoviePaths.at(List1_->count() - 1) = entry.path;
@@ -343,7 +343,7 @@ void config::addEntry()
                                .arg(Native(gChooserResult)));
         return;
     }
-    auto* item = new QListWidgetItem(DisplayText(entry.title));
+    auto* item = new QListWidgetItem(ListedTitle(entry.title));
     item->setData(kTitleRole, entry.title);
     List1_->addItem(item);
     gMoviePaths.at(List1_->count() - 1) = entry.path;

@@ -41,3 +41,15 @@ bool IsStorableEntry(const MovieEntry& entry)
 {
     return !entry.title.isEmpty() && !HasLineBreak(entry.title) && !HasLineBreak(entry.path);
 }
+
+QString ListedTitle(const QByteArray& title)
+{
+    // Decoding only the head keeps a huge title cheap; a byte is at most one character.
+    const qsizetype head = kListedTitleChars * 4;
+    QString shown = DisplayText(title.left(head));
+    if (shown.size() <= kListedTitleChars && title.size() <= head) {
+        return shown;
+    }
+    shown.truncate(kListedTitleChars);
+    return shown + QChar(0x2026);
+}

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 struct MovieEntry
 {
@@ -30,3 +31,9 @@ QByteArray WriteMovieList(const QList<MovieEntry>& entries);
 // empty, and neither title nor path holding a line break. Every entry that
 // ReadMovieList returns is storable.
 bool IsStorableEntry(const MovieEntry& entry);
+
+// The title as the list shows it: whole up to kListedTitleChars characters, cut there
+// with an ellipsis beyond. The list lays out every row's text, and a title of
+// megabytes would freeze the window for seconds; the stored title stays whole.
+inline constexpr qsizetype kListedTitleChars = 1000;
+QString ListedTitle(const QByteArray& title);

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void writing();
     void roundTripKeepsEveryReadEntry_data();
     void roundTripKeepsEveryReadEntry();
+    void listedTitle_data();
+    void listedTitle();
 };
 
 void MovieListTest::reading_data()
@@ -106,6 +108,29 @@ void MovieListTest::roundTripKeepsEveryReadEntry()
     QCOMPARE(ReadMovieList(written), read);
     // Written once, the file is in its tidy form and stays byte for byte the same.
     QCOMPARE(WriteMovieList(ReadMovieList(written)), written);
+}
+
+void MovieListTest::listedTitle_data()
+{
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QString>("shown");
+    const QString ellipsis(QChar(0x2026));
+    QTest::newRow("short") << QByteArray("Metropolis") << QStringLiteral("Metropolis");
+    QTest::newRow("at the limit") << QByteArray(kListedTitleChars, 'a') << QString(kListedTitleChars, u'a');
+    QTest::newRow("one over") << QByteArray(kListedTitleChars + 1, 'a')
+                              << QString(kListedTitleChars, u'a') + ellipsis;
+    QTest::newRow("10 MB") << QByteArray(10 * 1024 * 1024, 'b') << QString(kListedTitleChars, u'b') + ellipsis;
+    // Letters of two bytes: the limit counts characters, not bytes.
+    const QByteArray wide = QString(kListedTitleChars + 5, QChar(0x00e9)).toUtf8();
+    QTest::newRow("two-byte letters over")
+        << wide << QString(kListedTitleChars, QChar(0x00e9)) + ellipsis;
+}
+
+void MovieListTest::listedTitle()
+{
+    QFETCH(QByteArray, title);
+    QFETCH(QString, shown);
+    QCOMPARE(ListedTitle(title), shown);
 }
 
 QTEST_APPLESS_MAIN(MovieListTest)

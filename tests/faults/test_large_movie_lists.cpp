@@ -116,7 +116,7 @@ void LargeMovieListsTest::loadedAndWrittenBackWhole()
     }
     // The display shows the first entry's title as the file holds it.
     if (shown > 0) {
-        QCOMPARE(book->List1()->item(0)->text(), DisplayText(expected.constFirst().title));
+        QCOMPARE(book->List1()->item(0)->text(), ListedTitle(expected.constFirst().title));
     }
 
     book->close();
