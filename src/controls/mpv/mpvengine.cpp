@@ -68,6 +68,10 @@ public:
             {"input-cursor", "no"},
             {"osd-level", "0"},
             {"access-references", "no"},
+            // A file may still ask the demuxer to open more: a stream description
+            // names network sockets, a playlist segments on servers. Only local
+            // files may be opened that way.
+            {"demuxer-lavf-o", "protocol_whitelist=file"},
             {"autoload-files", "no"},
             {"sub-auto", "no"},
             {"audio-file-auto", "no"},
