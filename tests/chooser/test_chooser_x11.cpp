@@ -90,7 +90,9 @@ void ChooserX11Test::onTopKeptAndClosedAsCancel()
         const auto hex = [](const QString& id) {
             return QStringLiteral("0x%1").arg(id.toULongLong(), 0, 16);
         };
-        return stacking.indexOf(hex(dialog)) > stacking.indexOf(hex(window));
+        const qsizetype lower = stacking.indexOf(hex(window));
+        // Both must be in the list, or the comparison proves nothing.
+        return lower >= 0 && stacking.indexOf(hex(dialog)) > lower;
     };
     for (const QString& window : {otherWindow, requester}) {
         Activate(session, window);
