@@ -59,3 +59,14 @@ void ShowTagHelp(QWidget* window, QWidget* control)
         statusLine->setCaption(Hwnd2TagText(control));
     }
 }
+
+void SetTabOrder(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, control);
+        }
+        previous = control;
+    }
+}

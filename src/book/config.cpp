@@ -115,14 +115,8 @@ config::config(movies* player)
     WsHelp1_ = new ContextHelp(this);
     WsHelp1_->setObjectName(QStringLiteral("WsHelp1"));
 
-    setTabOrder(CUAToolButton4_, CUAToolButton2_);
-    setTabOrder(CUAToolButton2_, CUAToolButton3_);
-    setTabOrder(CUAToolButton3_, CUAToolButton1_);
-    setTabOrder(CUAToolButton1_, CUAToolButton5_);
-    setTabOrder(CUAToolButton5_, List1_);
-    setTabOrder(List1_, Text1_);
-    setTabOrder(Text1_, CUAToolButton7_);
-    setTabOrder(CUAToolButton7_, CUAToolButton6_);
+    SetTabOrder({CUAToolButton4_, CUAToolButton2_, CUAToolButton3_, CUAToolButton1_, CUAToolButton5_, List1_,
+                 Text1_, CUAToolButton7_, CUAToolButton6_});
 
     connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
     connect(CUAToolButton7_, &QToolButton::clicked, this, &config::addEntry);

@@ -78,11 +78,7 @@ modlg::modlg(QWidget* parent)
     Label1_[1]->lower();
     Cmd_Disp_->setDefault(true);
 
-    setTabOrder(pat_, cncl_);
-    setTabOrder(cncl_, Cmd_Disp_);
-    setTabOrder(Cmd_Disp_, Drive1_);
-    setTabOrder(Drive1_, File1_);
-    setTabOrder(File1_, Dir1_);
+    SetTabOrder({pat_, cncl_, Cmd_Disp_, Drive1_, File1_, Dir1_});
 
     connect(Cmd_Disp_, &QPushButton::clicked, this, &modlg::ok);
     connect(File1_, &QListWidget::itemDoubleClicked, this, &modlg::ok);

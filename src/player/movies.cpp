@@ -65,12 +65,8 @@ movies::movies(QWidget* parent)
     WsHelp1_->setObjectName(QStringLiteral("WsHelp1"));
 
     // Keyboard order follows the button numbers, not the order on the screen.
-    setTabOrder(CUAToolButton1_, CUAToolButton2_);
-    setTabOrder(CUAToolButton2_, CUAToolButton3_);
-    setTabOrder(CUAToolButton3_, CUAToolButton4_);
-    setTabOrder(CUAToolButton4_, CUAToolButton5_);
-    setTabOrder(CUAToolButton5_, CUAToolButton6_);
-    setTabOrder(CUAToolButton6_, MCIWnd1_);
+    SetTabOrder({CUAToolButton1_, CUAToolButton2_, CUAToolButton3_, CUAToolButton4_, CUAToolButton5_,
+                 CUAToolButton6_, MCIWnd1_});
 
     connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
     connect(CUAToolButton1_, &QToolButton::clicked, this, &movies::openMovie);
