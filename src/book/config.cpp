@@ -260,9 +260,14 @@ void config::placeOnScreen()
 
 bool config::event(QEvent* event)
 {
+    // Only a move or a show can reveal the frame. Every other event is the base
+    // class's alone: a deferred delete deletes this window inside it, and making the
+    // child widgets sends events here before framed_ is initialised.
+    if (event->type() != QEvent::Move && event->type() != QEvent::Show) {
+        return QWidget::event(event);
+    }
     const bool handled = QWidget::event(event);
-    if (!framed_ && isVisible() && (event->type() == QEvent::Move || event->type() == QEvent::Show) &&
-        frameGeometry().width() != width()) {
+    if (!framed_ && isVisible() && frameGeometry().width() != width()) {
         framed_ = true;
         placeOnScreen();
     }
