@@ -24,10 +24,17 @@ if [ ! -d "$seeds" ]; then
   echo "no fuzz target '$target' (known: $(ls "$root/tests/fuzz/corpus" | tr '\n' ' '))" >&2
   exit 2
 fi
-"$root/scripts/install-deps.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# clang and its libFuzzer runtime are needed here only, so the main package list
+# leaves them out.
+"$root/scripts/install-deps.sh" clang-14 libclang-rt-14-dev
+# Runs of both targets at once share the build folder: one builds at a time.
+mkdir -p "$build"
+exec 9>"$build/.build-lock"
+flock 9
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFLICKBIN_FUZZ=ON -DFLICKBIN_SANITIZE=ON -DFLICKBIN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target "fuzz_$target"
+exec 9>&-
 
 corpus="$build/corpus/$target"
 artifacts="$build/artifacts/$target/"
