@@ -1,9 +1,8 @@
-// The player window playing one clip from start to end, then quitting: the program
-// that bench_play measures from outside against the stand-alone player. Its program
-// folder is a fresh temporary one; the engine's module loads in the background after
-// the window is shown, as in the program.
-//
-//   bench_player FILE    prints the frames painted
+// The player window built as the program builds it, in a fresh temporary program
+// folder, with the engine's module loaded in the background after the first paint:
+//   bench_player FILE    plays the clip from start to end, prints the frames painted
+//                        and quits (bench_play measures it against the stand-alone player)
+//   bench_player --idle  stays, with no clip, until its window is closed (bench_idle)
 
 #include "app/paths.h"
 #include "controls/videoengine.h"
@@ -12,8 +11,11 @@
 #include "support/quietmessages.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cstring>
 
 #include <clocale>
 #include <cstdio>
@@ -23,7 +25,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE | --idle\n", argv[0]);
         return 2;
     }
     bench::QuietMessages messages;
@@ -34,8 +36,24 @@ int main(int argc, char* argv[])
     if (!player.load()) {
         return 1;
     }
+    // The engine loads once the window has been painted, never before.
+    struct FirstPaint : QObject
+    {
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                watched->removeEventFilter(this);
+                QTimer::singleShot(0, [] { PreloadVideoEngine(); });
+            }
+            return false;
+        }
+    };
+    player.installEventFilter(new FirstPaint(&player));
     player.show();
-    PreloadVideoEngine();
+    if (std::strcmp(argv[1], "--idle") == 0) {
+        return QApplication::exec();
+    }
 
     VideoWindow* video = player.MCIWnd1();
     int painted = 0;
