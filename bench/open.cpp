@@ -121,14 +121,7 @@ int main(int argc, char* argv[])
     if (!server.running()) {
         Fail(QStringLiteral("Xvfb could not be started"));
     }
-    for (const QString& entry : server.environment()) {
-        const qsizetype equals = entry.indexOf(QLatin1Char('='));
-        if (equals > 0) {
-            qputenv(entry.left(equals).toLocal8Bit().constData(), entry.mid(equals + 1).toLocal8Bit());
-        } else {
-            qunsetenv(entry.toLocal8Bit().constData());
-        }
-    }
+    UseServer(server);
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QuietMessages messages;

@@ -301,6 +301,18 @@ QStringList XServer::environment() const
     return environment;
 }
 
+void UseServer(const XServer& server)
+{
+    for (const QString& entry : server.environment()) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        if (equals > 0) {
+            qputenv(entry.left(equals).toLocal8Bit().constData(), entry.mid(equals + 1).toLocal8Bit());
+        } else {
+            qunsetenv(entry.toLocal8Bit().constData());
+        }
+    }
+}
+
 // --- ProgramCopy ---------------------------------------------------------------------
 
 ProgramCopy::ProgramCopy()

@@ -107,6 +107,9 @@ private:
     QTemporaryDir runtime_;
 };
 
+// Puts this process's own windows on the server: call it before the application object.
+void UseServer(const XServer& server);
+
 // The built program copied into a fresh folder, as a user unpacks it: its settings
 // file is made there on the first run.
 class ProgramCopy
