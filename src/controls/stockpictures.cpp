@@ -36,14 +36,27 @@ void DrawDelete(QPainter& p)
     p.drawLine(QPointF(15.5, 3.5), QPointF(4.5, 14.5));
 }
 
+// Drawn in strokes rather than as a letter: the first picture that needed a font would
+// make the window's first paint wait for the font database to be read.
 void DrawQuestionMark(QPainter& p, const QRectF& box, const QColor& color)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(qRound(box.height() * 0.8));
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+    const qreal height = box.height() * 0.62;
+    const qreal stroke = height * 0.2;
+    const qreal bowl = height * 0.5;
+    const QPointF top(box.center().x(), box.center().y() - height / 2);
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath hook;
+    const QRectF circle(top.x() - bowl / 2, top.y(), bowl, bowl);
+    hook.arcMoveTo(circle, 160);
+    hook.arcTo(circle, 160, -250);
+    hook.lineTo(top.x(), top.y() + height * 0.68);
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(top.x(), top.y() + height - stroke * 0.6), stroke * 0.65, stroke * 0.65);
+    p.restore();
 }
 
 void DrawHelp(QPainter& p)
@@ -183,6 +196,31 @@ void DrawNotebook(QPainter& p)
     p.drawRect(QRectF(8, 4, 7, 4));
 }
 
+// The play bar's pictures, drawn rather than taken from the icon theme: looking a
+// theme icon up reads the theme's index from disk before the first paint.
+void DrawPlay(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawPolygon(QPolygonF({{6, 3}, {16, 9}, {6, 15}}));
+}
+
+void DrawStop(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawRect(QRectF(5, 4, 10, 10));
+}
+
+void DrawMenu(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    for (int i = 0; i < 3; ++i) {
+        p.drawRect(QRectF(4, 4 + i * 4, 12, 2));
+    }
+}
+
 void DrawOnGrid(QPainter& painter, const QRectF& rect, void (*draw)(QPainter&))
 {
     painter.save();
@@ -279,4 +317,14 @@ QIcon ProgramIcon()
 QIcon BookIcon()
 {
     return QIcon(new DrawnIconEngine(DrawNotebook));
+}
+
+QIcon PlayBarIcon(PlayBarPicture picture)
+{
+    switch (picture) {
+    case PlayBarPicture::Play: return QIcon(new DrawnIconEngine(DrawPlay));
+    case PlayBarPicture::Stop: return QIcon(new DrawnIconEngine(DrawStop));
+    case PlayBarPicture::Menu: return QIcon(new DrawnIconEngine(DrawMenu));
+    }
+    return QIcon();
 }

@@ -33,3 +33,7 @@ QIcon StockPictureIcon(int number);
 // blank label.
 QIcon ProgramIcon();
 QIcon BookIcon();
+
+// The video window's play bar: the play and stop arrows and the menu button.
+enum class PlayBarPicture { Play, Stop, Menu };
+QIcon PlayBarIcon(PlayBarPicture picture);

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/seams.h"
 #include "app/twips.h"
+#include "controls/stockpictures.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSlider>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -103,7 +103,7 @@ VideoWindow::VideoWindow(QWidget* parent)
     surface_->hide();
 
     playButton_->setObjectName(QStringLiteral("play"));
-    playButton_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    playButton_->setIcon(PlayBarIcon(PlayBarPicture::Play));
     playButton_->setToolTip(tr("Play"));
     playButton_->setAccessibleName(tr("Play"));
     playButton_->setEnabled(false);
@@ -128,7 +128,7 @@ VideoWindow::VideoWindow(QWidget* parent)
     });
 
     menuButton_->setObjectName(QStringLiteral("menu"));
-    menuButton_->setText(QStringLiteral("\u2630"));
+    menuButton_->setIcon(PlayBarIcon(PlayBarPicture::Menu));
     menuButton_->setToolTip(tr("Volume, speed and zoom"));
     menuButton_->setAccessibleName(tr("Volume, speed and zoom"));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
@@ -370,7 +370,7 @@ void VideoWindow::enginePausedChanged(bool paused)
         return;
     }
     playing_ = playing;
-    playButton_->setIcon(style()->standardIcon(playing_ ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    playButton_->setIcon(PlayBarIcon(playing_ ? PlayBarPicture::Stop : PlayBarPicture::Play));
     playButton_->setToolTip(playing_ ? tr("Stop") : tr("Play"));
     playButton_->setAccessibleName(playButton_->toolTip());
     if (playing_) {
