@@ -49,6 +49,7 @@ private Q_SLOTS:
     void everyStockPictureIsDrawnAndDistinct();
     void unknownPictureDrawsNothing();
     void iconsAreSharpAtDoubleScale();
+    void drawnOnceKeepsEachSizeAndMode();
     void toolButtonHelpTextIsTagTooltipAndName();
     void captionIsDrawnBelowTheChildren();
     void contextHelpReportsTheControl();
@@ -86,6 +87,21 @@ void ControlsTest::iconsAreSharpAtDoubleScale()
         QCOMPARE(pixmap.deviceIndependentSize().toSize(), QSize(32, 32));
         QCOMPARE(pixmap.size(), QSize(64, 64));
     }
+}
+
+void ControlsTest::drawnOnceKeepsEachSizeAndMode()
+{
+    // Pictures are drawn once and kept: asking again, at another size or greyed out,
+    // must not hand back what was kept for another request.
+    const QIcon icon = BookIcon();
+    const QImage normal = icon.pixmap(QSize(32, 32)).toImage();
+    const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+    const QImage small = icon.pixmap(QSize(16, 16)).toImage();
+    QCOMPARE(small.size(), QSize(16, 16));
+    QVERIFY(disabled != normal);
+    QCOMPARE(BookIcon().pixmap(QSize(32, 32)).toImage(), normal);
+    QCOMPARE(icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage(), disabled);
+    QVERIFY(ProgramIcon().pixmap(QSize(32, 32)).toImage() != normal);
 }
 
 void ControlsTest::toolButtonHelpTextIsTagTooltipAndName()
