@@ -22,11 +22,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <clocale>
 #include <vector>
@@ -63,6 +65,32 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Runs the event loop until the widget is painted, that is until its window has been
+// mapped and exposed and the widget drawn into it.
+void WaitUntilPainted(QWidget* widget)
+{
+    struct Watch : QObject
+    {
+        QEventLoop loop;
+        bool painted = false;
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !painted) {
+                painted = true;
+                loop.quit();
+            }
+            return false;
+        }
+    } watch;
+    widget->installEventFilter(&watch);
+    QTimer::singleShot(5000, &watch.loop, &QEventLoop::quit);
+    watch.loop.exec();
+    widget->removeEventFilter(&watch);
+    if (!watch.painted) {
+        Fail(QStringLiteral("a list was not painted within 5 s"));
+    }
+}
+
 struct Times
 {
     double openMs = 0;
@@ -76,12 +104,11 @@ Times RunBook(movies& player, int entries, QSize* listSize)
     Times times;
     const double start = NowMs();
     player.CUAToolButton(4)->click();
-    QApplication::processEvents();
     const QPointer<config> book = player.movieBook();
     if (book == nullptr) {
         Fail(QStringLiteral("the movie book did not open"));
     }
-    book->repaint();
+    WaitUntilPainted(book->List1()->viewport());
     times.openMs = NowMs() - start;
     if (book->List1()->count() != entries) {
         Fail(
@@ -119,8 +146,7 @@ Times RunBare(const QString& file, int entries, QSize listSize)
     }
     list->resize(listSize);
     list->show();
-    QApplication::processEvents();
-    list->repaint();
+    WaitUntilPainted(list->viewport());
     times.openMs = NowMs() - start;
     if (list->count() != entries) {
         Fail(QStringLiteral("the bare list holds %1 of %2 entries").arg(list->count()).arg(entries));
