@@ -78,8 +78,6 @@ movies::movies(QWidget* parent)
     // under the pointer appears beside it after 20 ms.
     connect(CUAToolButton6_, &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
     connect(Timer1_, &QTimer::timeout, this, &movies::fitAndCentre);
-    // The panel covers the window, so its first paint is the window's.
-    VSElastic1_->installEventFilter(this);
     connect(daemon_, &QTimer::timeout, this, &movies::handOver);
 }
 
@@ -116,8 +114,12 @@ ToolButton* movies::CUAToolButton(int number) const
     }
 }
 
+// The video engine and its libraries (some 40 MiB) load once the user heads for a clip,
+// through the chooser or the movie book, never at start-up: they load while the user
+// picks, and a window left without a clip stays as small as a bare one.
 void movies::openMovie()
 {
+    PreloadVideoEngine();
     gChooserPattern = QStringLiteral("*.*");
     ShowChooser();
     if (gChooserCancelled) {
@@ -128,6 +130,7 @@ void movies::openMovie()
 
 void movies::showMovieBook()
 {
+    PreloadVideoEngine();
     if (config_ == nullptr) {
         config_ = new config(this);
     }
@@ -173,18 +176,6 @@ void movies::handOver()
         return;
     }
     MCIWnd1_->setFileName(QFile::decodeName(gMoviePaths.at(static_cast<std::size_t>(index))));
-}
-
-bool movies::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!painted_ && watched == VSElastic1_ && event->type() == QEvent::Paint) {
-        painted_ = true;
-        VSElastic1_->removeEventFilter(this);
-        // The video engine and its libraries load once the window is on the screen,
-        // so that start-up does not wait for them.
-        QTimer::singleShot(0, this, [] { PreloadVideoEngine(); });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)

@@ -41,7 +41,6 @@ public:
     int colourClicks() const { return colourClicks_; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -65,6 +64,5 @@ private:
     VideoWindow* MCIWnd1_;
     QPointer<config> config_;
     int colourClicks_ = 0;
-    bool painted_ = false;
     bool closing_ = false;
 };
