@@ -4,9 +4,9 @@
 // is taken over the idle period, and its resident memory at the start of it: that is
 // its memory before the first clip.
 //
-// The player window built in bench_player, which loads the video engine in the
-// background after its first paint, is shown too: what idling costs once the engine
-// is loaded.
+// The program loads its video engine only once the user heads for a clip. The player
+// window built in bench_player, which loads the engine in the background right after
+// its first paint, is shown too: what idling costs once the engine is loaded.
 //
 //   bench_idle [--quick] [--runs N]
 
@@ -89,11 +89,12 @@ int main(int argc, char* argv[])
     PrintRow({QStringLiteral("Idle, no clip: RSS before the first clip"), QStringLiteral("MiB"),
               Median(ours.rssMiB), Median(bare.rssMiB), 1.3, bare.name, note},
              options.quick);
-    PrintRow({QStringLiteral("Idle, no clip, engine loaded after first paint: CPU"), QStringLiteral("%"),
-              Median(loaded.cpuPercent), Median(bare.cpuPercent), 2.0, bare.name, note},
+    PrintRow({QStringLiteral("Idle, no clip, engine loaded (not a goal: as once a clip is asked for): CPU"),
+              QStringLiteral("%"), Median(loaded.cpuPercent), Median(bare.cpuPercent), std::nullopt,
+              bare.name, note},
              options.quick);
-    PrintRow({QStringLiteral("Idle, no clip, engine loaded after first paint: RSS"), QStringLiteral("MiB"),
-              Median(loaded.rssMiB), Median(bare.rssMiB), 1.3, bare.name, note},
+    PrintRow({QStringLiteral("Idle, no clip, engine loaded (not a goal): RSS"), QStringLiteral("MiB"),
+              Median(loaded.rssMiB), Median(bare.rssMiB), std::nullopt, bare.name, note},
              options.quick);
     return 0;
 }

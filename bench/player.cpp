@@ -5,6 +5,7 @@
 //   bench_player --idle  stays, with no clip, until its window is closed (bench_idle)
 
 #include "app/paths.h"
+#include "controls/elasticpanel.h"
 #include "controls/videoengine.h"
 #include "controls/videowindow.h"
 #include "player/movies.h"
@@ -49,7 +50,8 @@ int main(int argc, char* argv[])
             return false;
         }
     };
-    player.installEventFilter(new FirstPaint(&player));
+    // The panel covers the window, so its first paint is the window's.
+    player.VSElastic1()->installEventFilter(new FirstPaint(&player));
     player.show();
     if (std::strcmp(argv[1], "--idle") == 0) {
         return QApplication::exec();
