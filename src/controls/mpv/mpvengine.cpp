@@ -173,6 +173,7 @@ public:
             {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
+        rendered_ = true;
         return mpv_render_context_render(render_, params) >= 0;
     }
 
@@ -191,8 +192,19 @@ private:
 
     void takeRenderUpdate()
     {
-        if ((mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) != 0) {
-            listener_->engineFrameReady();
+        if ((mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) == 0) {
+            return;
+        }
+        rendered_ = false;
+        listener_->engineFrameReady();
+        if (!rendered_) {
+            // libmpv's video output waits up to 200 ms for each frame it hands over to
+            // be rendered, and the next file waits behind it: a frame that is not shown
+            // (the file was just closed, the picture is hidden) goes to a scratch image.
+            if (scratch_.isNull()) {
+                scratch_ = QImage(16, 16, QImage::Format_RGB32);
+            }
+            render(scratch_);
         }
     }
 
@@ -272,6 +284,8 @@ private:
     mpv_handle* mpv_ = nullptr;
     mpv_render_context* render_ = nullptr;
     bool loading_ = false;
+    bool rendered_ = false;
+    QImage scratch_;
 };
 
 } // namespace
