@@ -9,6 +9,9 @@
 # New inputs are kept in build-fuzz/corpus/<target>; an input that breaks a
 # property or crashes lands in build-fuzz/artifacts/<target>/ and ends the run with
 # a non-zero status. Replay one with: build-fuzz/bin/fuzz_<target> <file>
+# Inputs that reach code the seeds do not are added to the seeds with:
+#   build-fuzz/bin/fuzz_<target> -merge=1 -use_counters=0 \
+#     tests/fuzz/corpus/<target> build-fuzz/corpus/<target>
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 <target> <seconds> [libFuzzer arguments]" >&2
