@@ -284,14 +284,72 @@ void StorageFaultsTest::killedWhileSaving()
     WriteFile(folder.filePath(kMovieFile), movieVersions[0]);
 
     bool seeded = false;
-    const quint32 seed = qEnvironmentVariableIntValue("FLICKBIN_FAULT_SEED", &seeded);
-    QRandomGenerator random(seeded ? seed : QRandomGenerator::global()->generate());
-    qInfo("random seed: %u (set FLICKBIN_FAULT_SEED to repeat)", seeded ? seed : random.generate());
+    const quint32 given = qEnvironmentVariable("FLICKBIN_FAULT_SEED").toUInt(&seeded);
+    const quint32 seed = seeded ? given : QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    qInfo("random seed: %u (set FLICKBIN_FAULT_SEED to repeat)", seed);
 
     // The saver's own runtime folder, so that it needs none from the session.
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // Starts a saver and waits until it says it is about to save. A failure inside
+    // these two is seen by the caller through QTest::currentTestFailed().
+    const auto startSaver = [&](QProcess& saver, QByteArray* said) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        saver.setProcessEnvironment(environment);
+        saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        saver.start(QStringLiteral(FLICKBIN_FAULT_SAVER), {folder.path()});
+        QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
+        QElapsedTimer waited;
+        waited.start();
+        while (!said->contains("ready\n") && waited.elapsed() < 20000 && saver.state() == QProcess::Running) {
+            saver.waitForReadyRead(100);
+            *said += saver.readAllStandardOutput();
+        }
+        QVERIFY2(said->contains("ready\n"), said->constData());
+    };
+    const auto killSaver = [](QProcess& saver, QByteArray* said) {
+        ::kill(static_cast<pid_t>(saver.processId()), SIGKILL);
+        QVERIFY(saver.waitForFinished(10000));
+        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+        *said += saver.readAllStandardOutput();
+    };
+
+    // The first rounds (load the book, save it, save the settings) take a few
+    // milliseconds, many more under a sanitizer: timed once, so that the pauses before
+    // the kills (up to twice the time of three rounds, at least 30 ms) land anywhere
+    // in the first rounds in either build.
+    qint64 threeRoundsMs = 0;
+    {
+        QProcess saver;
+        QByteArray said;
+        startSaver(saver, &said);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (said.count("saved\n") < 3 && clock.elapsed() < 20000 && saver.state() == QProcess::Running) {
+            saver.waitForReadyRead(1);
+            said += saver.readAllStandardOutput();
+        }
+        threeRoundsMs = clock.elapsed();
+        QVERIFY2(said.count("saved\n") >= 3, said.constData());
+        killSaver(saver, &said);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        for (const QString& name : folder.strayFiles({kSettingsFile, kMovieFile})) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
+    const quint32 maxPauseUs = static_cast<quint32>(qMax<qint64>(30, threeRoundsMs * 2) * 1000);
+    qInfo("three rounds took %lld ms: pauses up to %u ms", static_cast<long long>(threeRoundsMs),
+          maxPauseUs / 1000);
 
     constexpr int kKills = 200;
     int killedAfterARound = 0;
@@ -300,28 +358,16 @@ void StorageFaultsTest::killedWhileSaving()
     int strayFiles = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         QProcess saver;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        saver.setProcessEnvironment(environment);
-        saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        saver.start(QStringLiteral(FLICKBIN_FAULT_SAVER), {folder.path()});
-        QVERIFY2(saver.waitForStarted(10000), qPrintable(saver.errorString()));
         QByteArray said;
-        QElapsedTimer clock;
-        clock.start();
-        while (!said.contains("ready\n") && clock.elapsed() < 20000 && saver.state() == QProcess::Running) {
-            saver.waitForReadyRead(100);
-            said += saver.readAllStandardOutput();
+        startSaver(saver, &said);
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        QVERIFY2(said.contains("ready\n"), said.constData());
-        // A round (load the book, save it, save the settings) takes a few
-        // milliseconds: a pause of up to 30 ms lands anywhere in the first rounds.
-        QThread::usleep(random.bounded(30000u));
-        ::kill(static_cast<pid_t>(saver.processId()), SIGKILL);
-        QVERIFY(saver.waitForFinished(10000));
-        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
-        said += saver.readAllStandardOutput();
+        QThread::usleep(random.bounded(maxPauseUs));
+        killSaver(saver, &said);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         completedRounds += static_cast<int>(said.count("saved\n"));
         if (said.count("saved\n") > 0) {
             ++killedAfterARound;
