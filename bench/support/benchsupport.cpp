@@ -369,9 +369,15 @@ void PrintRow(const Row& row, bool quick)
                    .arg(row.atLeast ? QStringLiteral(">=") : QStringLiteral("<="))
                    .arg(*row.limit, 0, 'f', 2);
         const bool reached = row.atLeast ? ratio >= *row.limit : ratio <= *row.limit;
-        // A quick run is far too short to judge.
-        met =
-            quick ? QStringLiteral("(quick)") : (reached ? QStringLiteral("yes") : QStringLiteral("**no**"));
+        // A quick run is far too short to judge; a baseline lost in the noise (a growth
+        // of nothing, or less) gives no ratio to judge by.
+        if (quick) {
+            met = QStringLiteral("(quick)");
+        } else if (row.baseline <= 0) {
+            met = QStringLiteral("(no baseline)");
+        } else {
+            met = reached ? QStringLiteral("yes") : QStringLiteral("**no**");
+        }
     }
     QString what = row.what;
     if (!row.note.isEmpty()) {
