@@ -631,7 +631,7 @@ void BookTest::unreadableFileIsNeverOverwritten()
     QVERIFY(boxes_->shown.constFirst().text.contains(path));
     QCOMPARE(book->List1()->count(), 0);
 
-    // Adding still works for the session, but closing writes nothing and says nothing.
+    // Adding still works while the book is open, but closing writes nothing and says nothing.
     book->Text1()->setText(QStringLiteral("New"));
     AnswerChooser(video(QStringLiteral("new.mkv")));
     book->CUAToolButton(7)->click();

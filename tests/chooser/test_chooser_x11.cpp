@@ -24,9 +24,9 @@ QString NextLine(QProcess& probe, int timeoutMs = 10000)
 
 // Gives the window the focus. Without --sync: a window that has it already would
 // keep xdotool waiting for an activation that never comes.
-void Activate(const testing::XSession& session, const QString& window)
+void Activate(const testing::XSession& x, const QString& window)
 {
-    session.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window});
     QTest::qWait(300);
 }
 
@@ -42,20 +42,20 @@ private Q_SLOTS:
 
 void ChooserX11Test::onTopKeptAndClosedAsCancel()
 {
-    testing::XSession session;
-    if (!session.isRunning()) {
+    testing::XSession x;
+    if (!x.isRunning()) {
         QSKIP("no X server to run on");
     }
     QTemporaryDir folder;
     QProcess probe;
-    probe.setProcessEnvironment(session.environment());
+    probe.setProcessEnvironment(x.environment());
     probe.setWorkingDirectory(folder.path());
     probe.start(QStringLiteral(CHOOSER_PROBE), {});
     QVERIFY(probe.waitForStarted());
 
-    const QString requester = session.waitForWindow(QStringLiteral("Requester"));
+    const QString requester = x.waitForWindow(QStringLiteral("Requester"));
     QVERIFY(!requester.isEmpty());
-    QString dialog = session.waitForWindow(QStringLiteral("Flickbin 1.40"));
+    QString dialog = x.waitForWindow(QStringLiteral("Flickbin 1.40"));
     QVERIFY(!dialog.isEmpty());
     const QStringList shown = NextLine(probe).split(QLatin1Char(' '));
     QCOMPARE(shown.size(), 4);
@@ -67,25 +67,24 @@ void ChooserX11Test::onTopKeptAndClosedAsCancel()
     QCOMPARE(shown[3], QStringLiteral("pat"));
 
     const auto state = [&] {
-        return session.run(QStringLiteral("xprop"),
-                           {QStringLiteral("-id"), dialog, QStringLiteral("_NET_WM_STATE")});
+        return x.run(QStringLiteral("xprop"),
+                     {QStringLiteral("-id"), dialog, QStringLiteral("_NET_WM_STATE")});
     };
     QVERIFY2(state().contains(QLatin1String("_NET_WM_STATE_ABOVE")), qPrintable(state()));
-    QVERIFY(
-        session.run(QStringLiteral("xprop"), {QStringLiteral("-id"), dialog, QStringLiteral("_NET_WM_NAME")})
-            .contains(QLatin1String("= \"Flickbin 1.40\"")));
-    const QRect placed = session.windowGeometry(dialog);
+    QVERIFY(x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), dialog, QStringLiteral("_NET_WM_NAME")})
+                .contains(QLatin1String("= \"Flickbin 1.40\"")));
+    const QRect placed = x.windowGeometry(dialog);
 
     // Another program's window, over the dialog's place, is activated: the dialog
     // stays above it, where it was. So does it above its own program's window.
     QProcess other;
-    other.setProcessEnvironment(session.environment());
+    other.setProcessEnvironment(x.environment());
     other.start(QStringLiteral(CHOOSER_PROBE), {QStringLiteral("--other")});
     QVERIFY(other.waitForStarted());
-    const QString otherWindow = session.waitForWindow(QStringLiteral("Other program"));
+    const QString otherWindow = x.waitForWindow(QStringLiteral("Other program"));
     QVERIFY(!otherWindow.isEmpty());
     const auto above = [&](const QString& window) {
-        const QString stacking = session.run(
+        const QString stacking = x.run(
             QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
         const auto hex = [](const QString& id) {
             return QStringLiteral("0x%1").arg(id.toULongLong(), 0, 16);
@@ -95,16 +94,16 @@ void ChooserX11Test::onTopKeptAndClosedAsCancel()
         return lower >= 0 && stacking.indexOf(hex(dialog)) > lower;
     };
     for (const QString& window : {otherWindow, requester}) {
-        Activate(session, window);
+        Activate(x, window);
         QVERIFY(above(window));
-        QCOMPARE(session.windowGeometry(dialog), placed);
+        QCOMPARE(x.windowGeometry(dialog), placed);
     }
     other.kill();
     other.waitForFinished();
 
     // Escape is Cancel.
-    Activate(session, dialog);
-    session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    Activate(x, dialog);
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QCOMPARE(NextLine(probe), QStringLiteral("answer cancelled=1 result="));
 
     // The second request shows the dialog again, on top and where it was. (Qt gives a
@@ -112,14 +111,14 @@ void ChooserX11Test::onTopKeptAndClosedAsCancel()
     const QStringList again = NextLine(probe).split(QLatin1Char(' '));
     QCOMPARE(again.size(), 4);
     QCOMPARE(again[1], again[2]);
-    dialog = session.waitForWindow(QStringLiteral("Flickbin 1.40"));
+    dialog = x.waitForWindow(QStringLiteral("Flickbin 1.40"));
     QCOMPARE(again[2], dialog);
     QVERIFY2(state().contains(QLatin1String("_NET_WM_STATE_ABOVE")), qPrintable(state()));
-    QCOMPARE(session.windowGeometry(dialog), placed);
+    QCOMPARE(x.windowGeometry(dialog), placed);
 
     // The window manager's close command answers as Cancel.
-    Activate(session, dialog);
-    session.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    Activate(x, dialog);
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
     QCOMPARE(NextLine(probe), QStringLiteral("answer cancelled=1 result="));
 
     // The program ends cleanly, the dialog destroyed before the application.

@@ -289,7 +289,7 @@ void StorageFaultsTest::killedWhileSaving()
     QRandomGenerator random(seed);
     qInfo("random seed: %u (set FLICKBIN_FAULT_SEED to repeat)", seed);
 
-    // The saver's own runtime folder, so that it needs none from the session.
+    // The saver's own runtime folder, so that it needs none from the desktop.
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
