@@ -15,7 +15,7 @@ cmake --build "$build" --parallel
 # never a function of ours, so a leak in our code is still reported.
 suppressions="$build/lsan.supp"
 cat >"$suppressions" <<'EOF'
-# libdbus leaves one buffer of its session-bus connection at exit (the program on
+# libdbus leaves one buffer of its bus connection at exit (the program on
 # an X display connects for accessibility). Seen in the tests that start it.
 leak:libdbus-1.so
 # SDL2, which FFmpeg's device library loads with libmpv, leaves a few small blocks

@@ -339,7 +339,7 @@ void VideoFaultsTest::hostileInput_data()
                                                             << "list.ffconcat" << fails;
     QTest::newRow("an edit list naming the server") << "edl"
                                                     << "cut.edl" << fails;
-    QTest::newRow("a session description of a stream") << "sdp"
+    QTest::newRow("a stream description file") << "sdp"
                                                        << "stream.sdp" << fails;
 }
 
