@@ -40,9 +40,9 @@ bool FillFolder(const QString& folder, int count)
 {
     static const char* const kExtensions[] = {"avi", "MKV", "txt"};
     for (int i = 0; i < count; ++i) {
-        const QByteArray name = QFile::encodeName(folder) + "/"
-                                + QByteArray(i % 2 != 0 ? "Clip " : "holiday_") + QByteArray::number(i * 7919 % count)
-                                + "." + kExtensions[i % 3];
+        const QByteArray name = QFile::encodeName(folder) + "/" +
+                                QByteArray(i % 2 != 0 ? "Clip " : "holiday_") +
+                                QByteArray::number(i * 7919 % count) + "." + kExtensions[i % 3];
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) {
             return false;
@@ -90,13 +90,14 @@ struct Row
 int main(int argc, char* argv[])
 {
     // Runs headless where there is no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
     const bool quick = QCoreApplication::arguments().contains(QStringLiteral("--quick"));
-    const Settings settings = quick ? Settings{{10, 60}, 2, 1} : Settings{{100, 1000, 10000, 20000, 100000}, 7, 1};
+    const Settings settings =
+        quick ? Settings{{10, 60}, 2, 1} : Settings{{100, 1000, 10000, 20000, 100000}, 7, 1};
 
     QTemporaryDir root;
     const QString empty = root.filePath(QStringLiteral("empty"));
@@ -140,7 +141,8 @@ int main(int argc, char* argv[])
                 bare.clear();
                 QApplication::processEvents();
                 return Milliseconds([&] {
-                    bare.addItems(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase));
+                    bare.addItems(
+                        QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase));
                     bare.viewport()->repaint();
                 });
             };
@@ -193,8 +195,8 @@ int main(int argc, char* argv[])
         QDir(folder).removeRecursively();
     }
 
-    std::printf("Chooser file list, medians of %d runs after %d warm-up (ms)%s\n", settings.runs, settings.warmups,
-                quick ? " [quick: tiny folders, times mean nothing]" : "");
+    std::printf("Chooser file list, medians of %d runs after %d warm-up (ms)%s\n", settings.runs,
+                settings.warmups, quick ? " [quick: tiny folders, times mean nothing]" : "");
     std::printf("%8s  %12s  %12s  %7s  %14s  %12s  %9s\n", "files", "(a) chooser", "(b) bare", "a / b",
                 "(c) worst key", "(c) *.avi", "c key / b");
     for (const Row& row : rows) {
@@ -202,8 +204,9 @@ int main(int argc, char* argv[])
                     row.bare > 0 ? row.chooser / row.bare : 0.0, row.slowestKey, row.typing,
                     row.bare > 0 ? row.slowestKey / row.bare : 0.0);
     }
-    std::printf("(a) opening the folder in the chooser until its file list is painted; (b) a bare QListWidget\n"
-                "filled from QDir::entryList of the same folder and painted; (c) the slowest single key, and\n"
-                "all five keys, of typing *.avi into the pattern box, each until the list is painted.\n");
+    std::printf(
+        "(a) opening the folder in the chooser until its file list is painted; (b) a bare QListWidget\n"
+        "filled from QDir::entryList of the same folder and painted; (c) the slowest single key, and\n"
+        "all five keys, of typing *.avi into the pattern box, each until the list is painted.\n");
     return 0;
 }

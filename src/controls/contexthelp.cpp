@@ -44,7 +44,9 @@ QString Hwnd2TagText(const QWidget* control)
 }
 
 ContextHelp::ContextHelp(QWidget* window)
-    : QObject(window), window_(window), bubbleTimer_(new QTimer(this))
+    : QObject(window)
+    , window_(window)
+    , bubbleTimer_(new QTimer(this))
 {
     bubbleTimer_->setSingleShot(true);
     connect(bubbleTimer_, &QTimer::timeout, this, &ContextHelp::showBubble);
@@ -81,9 +83,7 @@ bool ContextHelp::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::Enter:
-    case QEvent::FocusIn:
-        report(qobject_cast<QWidget*>(watched));
-        break;
+    case QEvent::FocusIn: report(qobject_cast<QWidget*>(watched)); break;
     case QEvent::Leave:
         if (watched == current_) {
             // Coming back to the same control reports it again.
@@ -94,11 +94,8 @@ bool ContextHelp::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ToolTip:
         // The bubble replaces the ordinary tooltip while bubble help is on.
         return bubbleDelay_ > 0;
-    case QEvent::MouseButtonPress:
-        hideBubble();
-        break;
-    default:
-        break;
+    case QEvent::MouseButtonPress: hideBubble(); break;
+    default: break;
     }
     return false;
 }

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-ElasticPanel::ElasticPanel(QWidget* parent) : QWidget(parent)
+ElasticPanel::ElasticPanel(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

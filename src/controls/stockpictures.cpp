@@ -136,8 +136,8 @@ void DrawView(QPainter& p)
 
 void DrawColours(QPainter& p)
 {
-    const std::array<QColor, 4> colours{QColor(230, 40, 40), QColor(250, 220, 30),
-                                        QColor(40, 170, 60), QColor(40, 90, 230)};
+    const std::array<QColor, 4> colours{QColor(230, 40, 40), QColor(250, 220, 30), QColor(40, 170, 60),
+                                        QColor(40, 90, 230)};
     p.setPen(QPen(kOutline, 0.8));
     for (int i = 0; i < 4; ++i) {
         p.setBrush(colours.at(static_cast<std::size_t>(i)));
@@ -258,7 +258,10 @@ DrawFunction DrawerFor(int number)
 class DrawnIconEngine final : public QIconEngine
 {
 public:
-    explicit DrawnIconEngine(DrawFunction draw) : draw_(draw) {}
+    explicit DrawnIconEngine(DrawFunction draw)
+        : draw_(draw)
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State /*state*/) override
     {

@@ -25,15 +25,17 @@ constexpr int kRowAlignment = 64;
 
 QImage MakeAlignedImage(QSize size)
 {
-    const qsizetype stride = (static_cast<qsizetype>(size.width()) * 4 + kRowAlignment - 1)
-                             / kRowAlignment * kRowAlignment;
+    const qsizetype stride =
+        (static_cast<qsizetype>(size.width()) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     const auto bytes = static_cast<std::size_t>(stride * size.height());
-    void* data = std::aligned_alloc(kRowAlignment, (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment);
+    void* data =
+        std::aligned_alloc(kRowAlignment, (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment);
     if (data == nullptr) {
         return {};
     }
-    QImage image(static_cast<uchar*>(data), size.width(), size.height(), stride, QImage::Format_RGB32,
-                 [](void* memory) { std::free(memory); }, data);
+    QImage image(
+        static_cast<uchar*>(data), size.width(), size.height(), stride, QImage::Format_RGB32,
+        [](void* memory) { std::free(memory); }, data);
     image.fill(Qt::black);
     return image;
 }
@@ -44,7 +46,8 @@ QImage MakeAlignedImage(QSize size)
 class VideoSurface : public QWidget
 {
 public:
-    explicit VideoSurface(QWidget* parent) : QWidget(parent)
+    explicit VideoSurface(QWidget* parent)
+        : QWidget(parent)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
@@ -91,13 +94,13 @@ private:
 };
 
 VideoWindow::VideoWindow(QWidget* parent)
-    : QWidget(parent),
-      surface_(new VideoSurface(this)),
-      playButton_(new QToolButton(this)),
-      positionBar_(new QSlider(Qt::Horizontal, this)),
-      menuButton_(new QToolButton(this)),
-      menu_(new QMenu(this)),
-      positionTimer_(new QTimer(this))
+    : QWidget(parent)
+    , surface_(new VideoSurface(this))
+    , playButton_(new QToolButton(this))
+    , positionBar_(new QSlider(Qt::Horizontal, this))
+    , menuButton_(new QToolButton(this))
+    , menu_(new QMenu(this))
+    , positionTimer_(new QTimer(this))
 {
     surface_->setObjectName(QStringLiteral("surface"));
     surface_->hide();
@@ -170,7 +173,8 @@ void VideoWindow::buildMenu()
             action->setChecked(choice.value == current);
             action->setData(choice.value);
             group->addAction(action);
-            connect(action, &QAction::triggered, this, [this, apply, value = choice.value] { (this->*apply)(value); });
+            connect(action, &QAction::triggered, this,
+                    [this, apply, value = choice.value] { (this->*apply)(value); });
         }
     };
     addGroup(tr("&Volume"), {{"Mute", 0}, {"25 %", 250}, {"50 %", 500}, {"75 %", 750}, {"100 %", 1000}},

@@ -93,27 +93,25 @@ void SettingsFileTest::parseSection_data()
     QTest::newRow("stops at next section")
         << QByteArray(".main\r\nA\r\n.other\r\nZ\r\n") << empty << Lines({"A"});
     // The element after the last one read is cleared, the ones above keep their values.
-    QTest::newRow("short section clears one")
-        << QByteArray(".main\r\nA\r\nB") << Lines({}, "old") << [] {
-               SettingsLines l = Lines({"A", "B", ""}, "old");
-               return l;
-           }();
+    QTest::newRow("short section clears one") << QByteArray(".main\r\nA\r\nB") << Lines({}, "old") << [] {
+        SettingsLines l = Lines({"A", "B", ""}, "old");
+        return l;
+    }();
     QTest::newRow("next header clears one")
         << QByteArray(".main\r\nA\r\n.x\r\n") << Lines({}, "old") << Lines({"A", ""}, "old");
-    QTest::newRow("only the first 31 lines") << QByteArray(".main\r\n" + Numbered(40, "\r\n")) << empty
-                                           << [] {
-                                                  SettingsLines l;
-                                                  for (int i = 0; i < kSettingsLineCount; ++i) {
-                                                      l.at(static_cast<std::size_t>(i)) =
-                                                          "line" + QByteArray::number(i + 1);
-                                                  }
-                                                  return l;
-                                              }();
+    QTest::newRow("only the first 31 lines")
+        << QByteArray(".main\r\n" + Numbered(40, "\r\n")) << empty << [] {
+               SettingsLines l;
+               for (int i = 0; i < kSettingsLineCount; ++i) {
+                   l.at(static_cast<std::size_t>(i)) = "line" + QByteArray::number(i + 1);
+               }
+               return l;
+           }();
     QTest::newRow("lf only") << QByteArray(".main\nA\nB\n") << empty << Lines({"A", "B"});
     QTest::newRow("cr only") << QByteArray(".main\rA\rB\r") << empty << Lines({"A", "B"});
     QTest::newRow("empty lines are lines") << QByteArray(".main\r\n\r\nA\r\n") << empty << Lines({"", "A"});
-    QTest::newRow("bytes that are not UTF-8")
-        << QByteArray(".main\r\n\xff\xfe caf\xe9\r\n\x80\r\n") << empty << Lines({"\xff\xfe caf\xe9", "\x80"});
+    QTest::newRow("bytes that are not UTF-8") << QByteArray(".main\r\n\xff\xfe caf\xe9\r\n\x80\r\n") << empty
+                                              << Lines({"\xff\xfe caf\xe9", "\x80"});
 }
 
 void SettingsFileTest::parseSection()
@@ -124,8 +122,9 @@ void SettingsFileTest::parseSection()
     SettingsLines list = before;
     ParseSection(content, QStringLiteral("main"), list);
     for (std::size_t i = 0; i < list.size(); ++i) {
-        QVERIFY2(list.at(i) == after.at(i), qPrintable(QStringLiteral("element %1: \"%2\"").arg(i).arg(
-                                                 QString::fromLatin1(list.at(i)))));
+        QVERIFY2(
+            list.at(i) == after.at(i),
+            qPrintable(QStringLiteral("element %1: \"%2\"").arg(i).arg(QString::fromLatin1(list.at(i)))));
     }
 }
 
@@ -163,9 +162,12 @@ void SettingsFileTest::joinPath_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("joined");
-    QTest::newRow("folder") << "/opt/flickbin" << "/opt/flickbin/flickbin.fil";
-    QTest::newRow("trailing separator") << "/opt/flickbin/" << "/opt/flickbin/flickbin.fil";
-    QTest::newRow("root") << "/" << "/flickbin.fil";
+    QTest::newRow("folder") << "/opt/flickbin"
+                            << "/opt/flickbin/flickbin.fil";
+    QTest::newRow("trailing separator") << "/opt/flickbin/"
+                                        << "/opt/flickbin/flickbin.fil";
+    QTest::newRow("root") << "/"
+                          << "/flickbin.fil";
 }
 
 void SettingsFileTest::joinPath()

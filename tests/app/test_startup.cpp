@@ -31,14 +31,14 @@ const QByteArray kFreshFile = [] {
 class MountedFolder
 {
 public:
-    explicit MountedFolder(const QString& path) : path_(path)
+    explicit MountedFolder(const QString& path)
+        : path_(path)
     {
         QDir().mkpath(path_);
-        mounted_ = geteuid() == 0
-                   && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                                  QStringLiteral("-o"), QStringLiteral("size=1m"),
-                                                                  QStringLiteral("tmpfs"), path_})
-                          == 0;
+        mounted_ = geteuid() == 0 &&
+                   QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=1m"), QStringLiteral("tmpfs"), path_}) == 0;
     }
     ~MountedFolder()
     {
@@ -53,8 +53,7 @@ public:
     bool makeReadOnly() const
     {
         return QProcess::execute(QStringLiteral("mount"),
-                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), path_})
-               == 0;
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), path_}) == 0;
     }
 
 private:
@@ -136,7 +135,8 @@ void StartUpTest::installationProgramIsStartedInstead()
     QVERIFY(!StartUp());
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.at(0).text,
-             QStringLiteral("The setup program must be executed first, and you may not setup into the same directory!"));
+             QStringLiteral(
+                 "The setup program must be executed first, and you may not setup into the same directory!"));
     QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("notice"));
     QCOMPARE(programs.started, QList<QStringList>{{folder.filePath(QStringLiteral("setup.exe"))}});
     QVERIFY(!folder.exists(QStringLiteral("flickbin.fil")));

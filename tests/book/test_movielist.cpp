@@ -119,11 +119,11 @@ void MovieListTest::listedTitle_data()
     QTest::newRow("at the limit") << QByteArray(kListedTitleChars, 'a') << QString(kListedTitleChars, u'a');
     QTest::newRow("one over") << QByteArray(kListedTitleChars + 1, 'a')
                               << QString(kListedTitleChars, u'a') + ellipsis;
-    QTest::newRow("10 MB") << QByteArray(10 * 1024 * 1024, 'b') << QString(kListedTitleChars, u'b') + ellipsis;
+    QTest::newRow("10 MB") << QByteArray(10 * 1024 * 1024, 'b')
+                           << QString(kListedTitleChars, u'b') + ellipsis;
     // Letters of two bytes: the limit counts characters, not bytes.
     const QByteArray wide = QString(kListedTitleChars + 5, QChar(0x00e9)).toUtf8();
-    QTest::newRow("two-byte letters over")
-        << wide << QString(kListedTitleChars, QChar(0x00e9)) + ellipsis;
+    QTest::newRow("two-byte letters over") << wide << QString(kListedTitleChars, QChar(0x00e9)) + ellipsis;
 }
 
 void MovieListTest::listedTitle()

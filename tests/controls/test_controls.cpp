@@ -198,8 +198,8 @@ void ControlsTest::bubbleHelpShowsTheHelpText()
     other->setFocus();
     button->setFocus();
     QLabel* bubble = nullptr;
-    QTRY_VERIFY((bubble = window.findChild<QLabel*>(QStringLiteral("bubbleHelp"))) != nullptr
-                && bubble->isVisible());
+    QTRY_VERIFY((bubble = window.findChild<QLabel*>(QStringLiteral("bubbleHelp"))) != nullptr &&
+                bubble->isVisible());
     QCOMPARE(bubble->text(), QStringLiteral("change backcolor"));
     QVERIFY(bubble->styleSheet().contains(QColor(255, 255, 224).name()));
 }

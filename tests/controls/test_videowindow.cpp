@@ -156,7 +156,8 @@ void VideoWindowTest::badFilesReportAndStayUsable_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("missing") << "missing.mp4" << QByteArray();
     QTest::newRow("empty") << "empty.mp4" << QByteArray("");
-    QTest::newRow("not a media file") << "notes.avi" << QByteArray("These are not the pictures you are looking for.\n");
+    QTest::newRow("not a media file")
+        << "notes.avi" << QByteArray("These are not the pictures you are looking for.\n");
     QTest::newRow("folder") << "folder" << QByteArray();
     QFile clip(ClipPath(QStringLiteral("clip-320x240.mp4")));
     QByteArray truncated;

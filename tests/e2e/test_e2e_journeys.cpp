@@ -108,7 +108,8 @@ void JourneysTest::click(const QString& window, QPoint client) const
 
 void JourneysTest::type(const QString& text) const
 {
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 void JourneysTest::key(const QString& keys) const
@@ -138,8 +139,9 @@ bool JourneysTest::pickInChooser(const QString& fileName, const QString& screens
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 3000) {
-        if (x_->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--name"), QStringLiteral("^Flickbin 1\\.40$")})
+        if (x_->run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Flickbin 1\\.40$")})
                 .trimmed()
                 .isEmpty()) {
             return true;
@@ -197,9 +199,10 @@ void JourneysTest::typicalUse()
     click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
     click(book, Centre({600, 0, 360, 330}));
     const QSize fitted = FittedWindowSize(QSize(320, 240 + Twips(345)), kButtonHeight);
-    QVERIFY2(waitForClientSize(player, fitted), qPrintable(QStringLiteral("player is %1x%2")
-                                                                .arg(clientOf(player).width())
-                                                                .arg(clientOf(player).height())));
+    QVERIFY2(
+        waitForClientSize(player, fitted),
+        qPrintable(
+            QStringLiteral("player is %1x%2").arg(clientOf(player).width()).arg(clientOf(player).height())));
     QTest::qWait(600);
     const QRect client = clientOf(player);
     // Centred, give or take the window frame.
@@ -222,7 +225,8 @@ void JourneysTest::typicalUse()
         QFile file(copy_->filePath(QStringLiteral("movies.txt")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    QCOMPARE(list, "Test pattern\r\n" + QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))) + "\r\n\r\n");
+    QCOMPARE(list, "Test pattern\r\n" + QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))) +
+                       "\r\n\r\n");
     QFile settings(copy_->filePath(QStringLiteral("flickbin.fil")));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QCOMPARE(settings.readAll().count("\r\n"), 32);
@@ -233,14 +237,16 @@ void JourneysTest::staysCentredAndMinimisedIsLeftAlone()
     {
         QFile list(copy_->filePath(QStringLiteral("movies.txt")));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("Small\r\n" + QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))) + "\r\n\r\n");
+        list.write("Small\r\n" + QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))) +
+                   "\r\n\r\n");
     }
     const QString player = start();
     QVERIFY(!player.isEmpty());
     QTest::qWait(700);
     const QRect centred = clientOf(player);
 
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), player, QStringLiteral("10"), QStringLiteral("10")});
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowmove"), player, QStringLiteral("10"), QStringLiteral("10")});
     QTRY_VERIFY_WITH_TIMEOUT(clientOf(player).topLeft() != centred.topLeft(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(clientOf(player).topLeft(), centred.topLeft(), 1000);
 

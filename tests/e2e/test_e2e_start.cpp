@@ -52,9 +52,9 @@ void StartJourneyTest::initTestCase()
 
 void StartJourneyTest::click(QPoint where) const
 {
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                        QString::number(where.x()), QString::number(where.y()),
-                                        QStringLiteral("click"), QStringLiteral("1")});
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(where.x()),
+             QString::number(where.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void StartJourneyTest::startsShowsItsButtonsAndSavesOnExit()
@@ -123,7 +123,7 @@ void StartJourneyTest::secondCopyIsRefusedAndFirstGoesOn()
     QVERIFY2(!message.isEmpty(), "the second copy showed no message");
     // Only the message is on the screen for the second copy: no second player window.
     QCOMPARE(x_->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--name"), QStringLiteral("^ $")})
+                                                 QStringLiteral("--name"), QStringLiteral("^ $")})
                  .trimmed()
                  .count(QLatin1Char('\n')),
              0);

@@ -340,7 +340,7 @@ void VideoFaultsTest::hostileInput_data()
     QTest::newRow("an edit list naming the server") << "edl"
                                                     << "cut.edl" << fails;
     QTest::newRow("a stream description file") << "sdp"
-                                                       << "stream.sdp" << fails;
+                                               << "stream.sdp" << fails;
 }
 
 void VideoFaultsTest::hostileInput()

@@ -106,7 +106,8 @@ bool RecordingProgramStarter::start(const QString& program, const QStringList& a
     return succeed;
 }
 
-ScriptedInstanceGuard::ScriptedInstanceGuard(bool isAlone) : alone(isAlone)
+ScriptedInstanceGuard::ScriptedInstanceGuard(bool isAlone)
+    : alone(isAlone)
 {
     SetInstances(this);
 }
@@ -122,7 +123,8 @@ class RecordingEngine final : public VideoEngine
 {
 public:
     RecordingEngine(VideoEngineListener* listener, RecordingVideoEngines* owner)
-        : listener_(listener), owner_(owner)
+        : listener_(listener)
+        , owner_(owner)
     {
     }
 
@@ -149,9 +151,8 @@ private:
 
 RecordingVideoEngines::RecordingVideoEngines()
 {
-    SetVideoEngineFactory([this](VideoEngineListener* listener) {
-        return std::make_unique<RecordingEngine>(listener, this);
-    });
+    SetVideoEngineFactory(
+        [this](VideoEngineListener* listener) { return std::make_unique<RecordingEngine>(listener, this); });
 }
 
 RecordingVideoEngines::~RecordingVideoEngines()
@@ -199,7 +200,9 @@ XSession::XSession(int width, int height)
         // Give it a moment to take over the screen before windows are mapped.
         for (int i = 0; i < 50; ++i) {
             int code = 1;
-            const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
+            const QString out =
+                run(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
             if (code == 0 && out.contains(QLatin1String("window id"))) {
                 break;
             }
@@ -251,10 +254,10 @@ QString XSession::waitForWindow(const QString& title, int timeoutMs) const
     clock.start();
     const QString pattern = QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
     while (clock.elapsed() < timeoutMs) {
-        const QString out = run(QStringLiteral("xdotool"),
-                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                 QStringLiteral("--name"), pattern})
-                                .trimmed();
+        const QString out =
+            run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), pattern})
+                .trimmed();
         if (!out.isEmpty()) {
             return out.split(QLatin1Char('\n')).constFirst();
         }

@@ -22,7 +22,10 @@ enum ObservedProperty : uint64_t { kTimePos = 1, kPause, kEofReached };
 class MpvEngine final : public QObject, public VideoEngine
 {
 public:
-    explicit MpvEngine(VideoEngineListener* listener) : listener_(listener) {}
+    explicit MpvEngine(VideoEngineListener* listener)
+        : listener_(listener)
+    {
+    }
 
     MpvEngine(const MpvEngine&) = delete;
     MpvEngine& operator=(const MpvEngine&) = delete;
@@ -181,13 +184,15 @@ private:
     static void onWakeup(void* context)
     {
         auto* self = static_cast<MpvEngine*>(context);
-        QMetaObject::invokeMethod(self, [self] { self->drainEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self] { self->drainEvents(); }, Qt::QueuedConnection);
     }
 
     static void onRenderUpdate(void* context)
     {
         auto* self = static_cast<MpvEngine*>(context);
-        QMetaObject::invokeMethod(self, [self] { self->takeRenderUpdate(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self] { self->takeRenderUpdate(); }, Qt::QueuedConnection);
     }
 
     void takeRenderUpdate()
@@ -249,8 +254,7 @@ private:
         case MPV_EVENT_PROPERTY_CHANGE:
             handleProperty(*static_cast<const mpv_event_property*>(event.data), event.reply_userdata);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -275,8 +279,7 @@ private:
                 listener_->engineEndReached();
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
