@@ -221,6 +221,9 @@ void ShowChooser()
                          [] { delete loadedDialog.data(); });
     }
     if (loadedDialog->isVisible()) {
+        // Asked again while it is up (an accessibility client can press a button behind
+        // the modal dialog): the earlier answer is not this request's, so it is cancelled.
+        gChooserCancelled = true;
         return;
     }
     loadedDialog->exec();

@@ -134,6 +134,8 @@ void movies::showMovieBook()
     if (config_ == nullptr) {
         config_ = new config(this);
     }
+    // A minimised book comes back as it was: it has no task bar entry of its own.
+    config_->setWindowState((config_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     config_->show();
     config_->raise();
     config_->activateWindow();

@@ -3,6 +3,7 @@
 // say so in their message box and end when it is closed; a copy started after the
 // running one was killed (its lock left behind) runs. Driven on a private X server.
 
+#include "app/instancelock.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -156,7 +157,7 @@ void SingleInstanceTest::tenAtOnceLeaveOneAndAStaleLockIsTakenOver()
     // The running copy dies without cleaning up: its lock stays behind.
     ::kill(static_cast<pid_t>(survivor->processId()), SIGKILL);
     QVERIFY(survivor->waitForFinished(kWaitMs));
-    QCOMPARE(QDir(runtime_->path()).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 1);
+    QVERIFY(QFile::exists(QDir(InstanceLockFolder()).filePath(InstanceLockName(copy.folder()))));
 
     const std::unique_ptr<QProcess> next = start(copy);
     QVERIFY(next->waitForStarted(kWaitMs));
