@@ -333,13 +333,13 @@ void config::addEntry()
     if (gChooserCancelled) {
         return;
     }
-    const MovieEntry entry{FileText(title), QFile::encodeName(gChooserResult)};
+    const MovieEntry entry{FileText(title), gChooserResult};
     if (!IsStorableEntry(entry)) {
         // A line break would split the entry and shift every one after it in the file.
         Messages().warning(this, gApplicationTitle,
                            QStringLiteral("%1 cannot be kept in the movie book: the movie book cannot "
                                           "store a name that holds a line break.")
-                               .arg(Native(gChooserResult)));
+                               .arg(DisplayName(gChooserResult)));
         return;
     }
     auto* item = new QListWidgetItem(ListedTitle(entry.title));

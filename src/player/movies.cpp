@@ -125,7 +125,7 @@ void movies::openMovie()
     if (gChooserCancelled) {
         return;
     }
-    MCIWnd1_->setFileName(gChooserResult);
+    MCIWnd1_->setFileName(QFile::decodeName(gChooserResult));
 }
 
 void movies::showMovieBook()

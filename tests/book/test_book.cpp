@@ -468,7 +468,7 @@ void BookTest::nameWithLineBreakIsRefused()
     AnswerChooser(file);
     book->CUAToolButton(7)->click();
     QCOMPARE(gAnswered, 1);
-    QCOMPARE(gChooserResult, file);
+    QCOMPARE(gChooserResult, QFile::encodeName(file));
     QCOMPARE(book->List1()->count(), 0);
     QCOMPARE(book->Text1()->text(), QStringLiteral("Broken"));
     QCOMPARE(boxes_->shown.size(), 1);

@@ -96,7 +96,7 @@ bool Select(FileList* list, const QString& name)
         return false;
     }
     list->setCurrentItem(found.first());
-    return list->selectedName() == name;
+    return list->selectedName() == QFile::encodeName(name);
 }
 
 int RowOf(const FolderList* list, const QString& path)
@@ -316,7 +316,7 @@ void ChooserTest::requestProtocol()
         dialog->Cmd_Disp()->click();
     }));
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, sub + QStringLiteral("/d.avi"));
+    QCOMPARE(gChooserResult, QFile::encodeName(sub + QStringLiteral("/d.avi")));
     QCOMPARE(gChooserPattern, QStringLiteral("*.*"));
     QVERIFY(ChooserDialog() != nullptr);
     QVERIFY(ChooserDialog()->isHidden());
@@ -336,7 +336,7 @@ void ChooserTest::requestProtocol()
         dialog->cncl()->click();
     }));
     QVERIFY(gChooserCancelled);
-    QCOMPARE(gChooserResult, sub + QStringLiteral("/d.avi"));
+    QCOMPARE(gChooserResult, QFile::encodeName(sub + QStringLiteral("/d.avi")));
 
     // Third request: activation clears the cancelled flag again.
     QVERIFY(Request(QStringLiteral("*.mkv"), [&](modlg* dialog) {
@@ -346,7 +346,7 @@ void ChooserTest::requestProtocol()
         dialog->Cmd_Disp()->click();
     }));
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, sub + QStringLiteral("/new.mkv"));
+    QCOMPARE(gChooserResult, QFile::encodeName(sub + QStringLiteral("/new.mkv")));
 }
 
 void ChooserTest::dialogOutlivesItsRequester()
@@ -367,7 +367,7 @@ void ChooserTest::dialogOutlivesItsRequester()
 void ChooserTest::highlightedFolderFirstThenBeepThenAnswer()
 {
     const QString sub = tree_->path(QStringLiteral("movies/sub"));
-    gChooserResult = QStringLiteral("/earlier/answer.avi");
+    gChooserResult = "/earlier/answer.avi";
     modlg dialog;
     dialog.show();
     QVERIFY(Select(dialog.File1(), QStringLiteral("a.avi")));
@@ -381,21 +381,21 @@ void ChooserTest::highlightedFolderFirstThenBeepThenAnswer()
     QCOMPARE(dialog.Dir1()->highlightedPath(), sub);
     QVERIFY(dialog.isVisible());
     QCOMPARE(beeps_, 0);
-    QCOMPARE(gChooserResult, QStringLiteral("/earlier/answer.avi"));
+    QCOMPARE(gChooserResult, QByteArray("/earlier/answer.avi"));
 
     // No file selected now: a beep, and nothing else.
     dialog.Cmd_Disp()->click();
     QCOMPARE(beeps_, 1);
     QVERIFY(dialog.isVisible());
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, QStringLiteral("/earlier/answer.avi"));
+    QCOMPARE(gChooserResult, QByteArray("/earlier/answer.avi"));
 
     QVERIFY(Select(dialog.File1(), QStringLiteral("d.avi")));
     dialog.Cmd_Disp()->click();
     QVERIFY(dialog.isHidden());
     QCOMPARE(beeps_, 1);
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, JoinPath(sub, QStringLiteral("d.avi")));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(sub, QStringLiteral("d.avi"))));
 }
 
 void ChooserTest::doubleClickOnAFileAnswers()
@@ -409,7 +409,7 @@ void ChooserTest::doubleClickOnAFileAnswers()
     Click(dialog.File1(), dialog.File1()->row(found.first()), true);
     QVERIFY(dialog.isHidden());
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, tree_->path(QStringLiteral("movies/c.mkv")));
+    QCOMPARE(gChooserResult, QFile::encodeName(tree_->path(QStringLiteral("movies/c.mkv"))));
 }
 
 void ChooserTest::clickOpensAFolderOnce()
@@ -504,8 +504,8 @@ void ChooserTest::namesReturnedUnchanged()
     QVERIFY(Select(dialog.File1(), name));
     dialog.Cmd_Disp()->click();
     QVERIFY(dialog.isHidden());
-    QCOMPARE(gChooserResult, JoinPath(path, name));
-    QVERIFY(QFile::exists(gChooserResult));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(path, name)));
+    QVERIFY(QFile::exists(QFile::decodeName(gChooserResult)));
 }
 
 void ChooserTest::drives()
@@ -557,7 +557,7 @@ void ChooserTest::drives()
         QVERIFY(Select(dialog->File1(), QStringLiteral("x.avi")));
         dialog->Cmd_Disp()->click();
     }));
-    QCOMPARE(gChooserResult, JoinPath(other, QStringLiteral("x.avi")));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(other, QStringLiteral("x.avi"))));
 }
 
 void ChooserTest::unreadableFolderIsNotOpened_data()
@@ -615,7 +615,7 @@ void ChooserTest::unreadableFolderIsNotOpened()
     QVERIFY(Select(dialog.File1(), QStringLiteral("a.avi")));
     dialog.Cmd_Disp()->click();
     QVERIFY(dialog.isHidden());
-    QCOMPARE(gChooserResult, JoinPath(movies, QStringLiteral("a.avi")));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(movies, QStringLiteral("a.avi"))));
 }
 
 void ChooserTest::openFolderGoneBetweenRequests()
@@ -634,7 +634,7 @@ void ChooserTest::openFolderGoneBetweenRequests()
         QVERIFY(Select(dialog->File1(), QStringLiteral("B.AVI")));
         dialog->Cmd_Disp()->click();
     }));
-    QCOMPARE(gChooserResult, JoinPath(movies, QStringLiteral("B.AVI")));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(movies, QStringLiteral("B.AVI"))));
 }
 
 void ChooserTest::tabOrder()
@@ -682,7 +682,7 @@ void ChooserTest::keys()
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(bool, cancelled);
-    gChooserResult = QStringLiteral("/earlier.avi");
+    gChooserResult = "/earlier.avi";
 
     modlg dialog;
     dialog.show();
@@ -698,8 +698,8 @@ void ChooserTest::keys()
     }
     QVERIFY(dialog.isHidden());
     QCOMPARE(gChooserCancelled, cancelled);
-    QCOMPARE(gChooserResult,
-             cancelled ? QStringLiteral("/earlier.avi") : tree_->path(QStringLiteral("movies/c.mkv")));
+    QCOMPARE(gChooserResult, cancelled ? QByteArray("/earlier.avi")
+                                       : QFile::encodeName(tree_->path(QStringLiteral("movies/c.mkv"))));
     QCOMPARE(beeps_, 0);
 }
 
@@ -714,9 +714,9 @@ void ChooserTest::arrowsMoveTheHighlight()
     files->setFocus();
     files->setCurrentRow(0);
     QTest::keyClick(files, Qt::Key_Down);
-    QCOMPARE(files->selectedName(), files->item(1)->text());
+    QCOMPARE(files->selectedName(), QFile::encodeName(files->item(1)->text()));
     QTest::keyClick(files, Qt::Key_End);
-    QCOMPARE(files->selectedName(), files->item(files->count() - 1)->text());
+    QCOMPARE(files->selectedName(), QFile::encodeName(files->item(files->count() - 1)->text()));
 
     // In the folder list the highlight moves without opening anything; Enter opens.
     FolderList* folders = dialog.Dir1();
