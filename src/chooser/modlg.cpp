@@ -182,6 +182,8 @@ void modlg::ok()
         return;
     }
     gChooserResult = ChooserAnswer(Dir1_->nativePath(), name);
+    // False since the activation, unless a request refused meanwhile said otherwise.
+    gChooserCancelled = false;
     accept();
 }
 

@@ -30,6 +30,8 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -164,6 +166,8 @@ private Q_SLOTS:
     void patternFollowsTyping();
     void namesReturnedUnchanged_data();
     void namesReturnedUnchanged();
+    void namesNotValidUtf8ListedAndReturnedAsBytes();
+    void requestWhileShowingIsCancelled();
     void drives();
     void unreadableFolderIsNotOpened_data();
     void unreadableFolderIsNotOpened();
@@ -506,6 +510,71 @@ void ChooserTest::namesReturnedUnchanged()
     QVERIFY(dialog.isHidden());
     QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(path, name)));
     QVERIFY(QFile::exists(QFile::decodeName(gChooserResult)));
+}
+
+void ChooserTest::namesNotValidUtf8ListedAndReturnedAsBytes()
+{
+    // A Latin-1 folder holding a Latin-1 file, beside a UTF-8 name that shows alike.
+    const QByteArray movies = QFile::encodeName(tree_->path(QStringLiteral("movies")));
+    const QByteArray folder = movies + "/\xc9t\xe9";
+    const QByteArray file = folder + "/caf\xe9.avi";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    QVERIFY(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+    QVERIFY(::close(::open((folder + "/caf\xc3\xa9.avi").constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+    // The temporary tree's own clean-up reads names decoded and would miss these.
+    const auto removeAll = [&] {
+        ::unlink(file.constData());
+        ::unlink((folder + "/caf\xc3\xa9.avi").constData());
+        ::rmdir(folder.constData());
+    };
+    const std::unique_ptr<void, std::function<void(void*)>> removed(this, [&](void*) { removeAll(); });
+
+    QVERIFY(Request(QStringLiteral("*.AVI"), [&](modlg* dialog) {
+        // The folder is listed, readably, and opened by its bytes with a click.
+        const int row = RowOf(dialog->Dir1(), QFile::decodeName(folder));
+        QVERIFY(row >= 0);
+        QCOMPARE(dialog->Dir1()->item(row)->text(), QStringLiteral("\u00c9t\u00e9"));
+        QCOMPARE(dialog->Dir1()->entryNativePath(row), folder);
+        Click(dialog->Dir1(), row);
+        QTRY_COMPARE(dialog->Dir1()->nativePath(), folder);
+        QCOMPARE(dialog->File1()->nativePath(), folder);
+        // Both files are there; the pattern matches what is shown.
+        QCOMPARE(Names(dialog->File1()), QStringList({"caf\u00e9.avi", "caf\u00e9.avi"}));
+        QCOMPARE(FileList::nameOf(dialog->File1()->item(0)), QByteArray("caf\xc3\xa9.avi"));
+        QCOMPARE(FileList::nameOf(dialog->File1()->item(1)), QByteArray("caf\xe9.avi"));
+        dialog->File1()->setCurrentRow(1);
+        dialog->Cmd_Disp()->click();
+    }));
+    QVERIFY(!gChooserCancelled);
+    QCOMPARE(gChooserResult, file);
+
+    // The next request opens the same folder again, by its bytes.
+    QVERIFY(Request(QStringLiteral("*.*"), [&](modlg* dialog) {
+        QCOMPARE(dialog->Dir1()->nativePath(), folder);
+        QCOMPARE(dialog->File1()->count(), 2);
+        dialog->cncl()->click();
+    }));
+}
+
+void ChooserTest::requestWhileShowingIsCancelled()
+{
+    // A second request while the dialog is up (an accessibility client can press a
+    // button behind it) is cancelled at once; the first one goes on unharmed.
+    gChooserResult = "/earlier.avi";
+    bool secondCancelled = false;
+    QByteArray secondResult;
+    QVERIFY(Request(QStringLiteral("*.*"), [&](modlg* dialog) {
+        ShowChooser();
+        secondCancelled = gChooserCancelled;
+        secondResult = gChooserResult;
+        QVERIFY(dialog->isVisible());
+        QVERIFY(Select(dialog->File1(), QStringLiteral("c.mkv")));
+        dialog->Cmd_Disp()->click();
+    }));
+    QVERIFY(secondCancelled);
+    QCOMPARE(secondResult, QByteArray("/earlier.avi"));
+    QVERIFY(!gChooserCancelled);
+    QCOMPARE(gChooserResult, QFile::encodeName(tree_->path(QStringLiteral("movies/c.mkv"))));
 }
 
 void ChooserTest::drives()
