@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <clocale>
@@ -58,7 +59,7 @@ WindowOpen OpenInWindow(VideoWindow& window, const QString& clip, double startMs
     const auto failed = QObject::connect(&window, &VideoWindow::failed, &loop, &QEventLoop::quit);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     const double start = startMs >= 0 ? startMs : NowMs();
-    window.setFileName(clip);
+    window.setFileName(QFile::encodeName(clip));
     if (result.paintedMs == 0) {
         loop.exec();
     }
@@ -142,7 +143,7 @@ int main(int argc, char* argv[])
         bare.stop();
         Settle(50);
         const WindowOpen ours = OpenInWindow(window, clip);
-        window.setFileName(QString());
+        window.setFileName({});
         Settle(50);
         if (!plain.ok || !ours.ok || messages.shown != 0) {
             Fail(QStringLiteral("the clip did not open (bare libmpv: %1, video window: %2)")

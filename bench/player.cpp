@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
             QApplication::exit(0);
         }
     });
-    QTimer::singleShot(0, &player, [&] { video->setFileName(QString::fromLocal8Bit(argv[1])); });
+    QTimer::singleShot(0, &player, [&] { video->setFileName(QByteArray(argv[1])); });
     const int status = QApplication::exec();
     std::printf("frames %d dropped -1\n", painted);
     return status == 0 && messages.shown == 0 ? 0 : 1;

@@ -18,7 +18,9 @@ void CenterForm(QWidget* window)
     if (screen == nullptr) {
         return;
     }
-    const QRect area = screen->geometry();
+    // The area left free by the desktop's panels, so that no part of the window lies
+    // beneath one; without panels it is the whole screen.
+    const QRect area = screen->availableGeometry();
     // The frame is what the user sees, so the frame is centred.
     const QRect frame = window->frameGeometry();
     const QPoint target = area.topLeft() + CenteredPosition(area.size(), frame.size());

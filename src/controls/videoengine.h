@@ -4,6 +4,7 @@
 // engine lives in a library of its own that is loaded at run time; tests may install
 // a scripted one.
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -12,13 +13,29 @@
 
 class QImage;
 
-// What the engine reports. Every call arrives on the GUI thread.
+// The shape of the picture as it is to be shown.
+struct VideoFormat
+{
+    // The displayed size: pixel aspect and rotation applied. Empty for a file without
+    // pictures.
+    QSize display;
+    // Clockwise degrees (0, 90, 180 or 270) by which the rendered image must be
+    // turned to stand upright; the engine renders it unturned.
+    int rotation = 0;
+
+    bool operator==(const VideoFormat&) const = default;
+};
+
+// What the engine reports, always about the file opened last: an event that belongs
+// to an earlier file is never passed on. Every call arrives on the GUI thread.
 class VideoEngineListener
 {
 public:
     virtual ~VideoEngineListener() = default;
-    // The file is open; frame is empty for a file without pictures.
-    virtual void engineFileLoaded(QSize frame, double duration) = 0;
+    // The file is open. The format is what is known of the picture so far.
+    virtual void engineFileLoaded(const VideoFormat& format, double duration) = 0;
+    // The picture's shape became known for certain, or changed, after the load.
+    virtual void engineFormatChanged(const VideoFormat& format) = 0;
     // The file could not be opened or played; reason is the engine's own words.
     virtual void engineFailed(const QString& reason) = 0;
     // A new frame is ready to be rendered.
@@ -33,8 +50,8 @@ class VideoEngine
 {
 public:
     virtual ~VideoEngine() = default;
-    // Opens a local file paused.
-    virtual void open(const QString& path) = 0;
+    // Opens a local file paused. The path is the file name's bytes, opened as they are.
+    virtual void open(const QByteArray& path) = 0;
     // Closes the file; the picture goes.
     virtual void close() = 0;
     virtual void setPaused(bool paused) = 0;
@@ -42,8 +59,8 @@ public:
     // Volume and speed as stored in the window: 1000 is full volume and normal speed.
     virtual void setVolume(int volume) = 0;
     virtual void setSpeed(int speed) = 0;
-    // Renders the current frame into the image, scaled to its size. False when
-    // there is nothing to render.
+    // Renders the current frame, unturned, into the image, scaled to its size. False
+    // when there is nothing to render.
     virtual bool render(QImage& target) = 0;
 };
 

@@ -1,25 +1,32 @@
 #include "controls/videowindow.h"
 
-#include "app/globals.h"
-#include "app/seams.h"
 #include "app/twips.h"
+#include "controls/picturefit.h"
 #include "controls/stockpictures.h"
 
 #include <QActionGroup>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <QTransform>
 
 #include <cstdlib>
 
 namespace {
 
-// The play bar is as tall as the window designed without a file.
+// The play bar is as tall as the window designed without a file, and the window
+// without a picture is as wide as it was designed.
 constexpr int kPlayBarTwips = 345;
+constexpr int kDesignWidthTwips = 3255;
+// Steps of the position bar's keys, in milliseconds: arrows, then Page Up and Down.
+constexpr int kPositionStepMs = 5000;
+constexpr int kPositionPageMs = 30000;
 // libmpv's software renderer works fastest on 64-byte aligned rows.
 constexpr int kRowAlignment = 64;
 
@@ -40,9 +47,27 @@ QImage MakeAlignedImage(QSize size)
     return image;
 }
 
+// A click on the position bar's groove moves the position to the click, as users of
+// media players expect, instead of a page step.
+class JumpToClickStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Slider_AbsoluteSetButtons) {
+            return Qt::LeftButton;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
-// The picture area: shows the last frame rendered, scaled to the widget.
+// The picture area: shows the last frame rendered, upright, at the picture's size in
+// the middle of the area, with black around it.
 class VideoSurface : public QWidget
 {
 public:
@@ -52,21 +77,33 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
-    const QImage& image() const { return image_; }
+    const QImage& image() const { return rotation_ == 0 ? image_ : upright_; }
+
+    void setPicture(QSize size, int rotation)
+    {
+        if (size != picture_ || rotation != rotation_) {
+            picture_ = size;
+            rotation_ = rotation;
+            clear();
+        }
+    }
 
     void clear()
     {
         image_ = QImage();
+        upright_ = QImage();
         update();
     }
 
     bool renderFrom(VideoEngine& engine)
     {
         const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (pixels.isEmpty()) {
+        const QSize shown = (QSizeF(pictureRect().size()) * ratio).toSize();
+        if (shown.isEmpty()) {
             return false;
         }
+        // The engine renders the picture unturned; it is turned here.
+        const QSize pixels = rotation_ % 180 == 0 ? shown : shown.transposed();
         if (image_.size() != pixels) {
             image_ = MakeAlignedImage(pixels);
         }
@@ -74,6 +111,10 @@ public:
             return false;
         }
         image_.setDevicePixelRatio(ratio);
+        if (rotation_ != 0) {
+            upright_ = image_.transformed(QTransform().rotate(rotation_));
+            upright_.setDevicePixelRatio(ratio);
+        }
         update();
         return true;
     }
@@ -82,15 +123,30 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
-        if (image_.isNull()) {
+        const QImage& shown = image();
+        const QRect picture = pictureRect();
+        if (shown.isNull() || picture.isEmpty()) {
             painter.fillRect(rect(), Qt::black);
             return;
         }
-        painter.drawImage(rect(), image_);
+        const QRegion around = QRegion(rect()).subtracted(picture);
+        for (const QRect& band : around) {
+            painter.fillRect(band, Qt::black);
+        }
+        painter.drawImage(picture, shown);
     }
 
 private:
+    QRect pictureRect() const
+    {
+        const QSize size = picture_.boundedTo(this->size());
+        return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
+    }
+
+    QSize picture_;
+    int rotation_ = 0;
     QImage image_;
+    QImage upright_;
 };
 
 VideoWindow::VideoWindow(QWidget* parent)
@@ -106,16 +162,19 @@ VideoWindow::VideoWindow(QWidget* parent)
     surface_->hide();
 
     playButton_->setObjectName(QStringLiteral("play"));
-    playButton_->setIcon(PlayBarIcon(PlayBarPicture::Play));
-    playButton_->setToolTip(tr("Play"));
-    playButton_->setAccessibleName(tr("Play"));
     playButton_->setEnabled(false);
+    showPlayState();
     connect(playButton_, &QToolButton::clicked, this, [this] { playing_ ? stop() : play(); });
 
     positionBar_->setObjectName(QStringLiteral("position"));
     positionBar_->setAccessibleName(tr("Position"));
     positionBar_->setEnabled(false);
     positionBar_->setRange(0, 0);
+    positionBar_->setSingleStep(kPositionStepMs);
+    positionBar_->setPageStep(kPositionPageMs);
+    auto* style = new JumpToClickStyle(positionBar_->style()->name());
+    style->setParent(this);
+    positionBar_->setStyle(style);
     connect(positionBar_, &QSlider::sliderPressed, this, [this] { seeking_ = true; });
     connect(positionBar_, &QSlider::sliderReleased, this, [this] {
         seeking_ = false;
@@ -141,7 +200,7 @@ VideoWindow::VideoWindow(QWidget* parent)
     positionTimer_->setInterval(settings_.positionPeriod);
     connect(positionTimer_, &QTimer::timeout, this, &VideoWindow::refreshPositionBar);
 
-    resize(Twips(3255), playBarHeight());
+    resize(widthWithoutPicture(), playBarHeight());
 }
 
 VideoWindow::~VideoWindow() = default;
@@ -149,6 +208,11 @@ VideoWindow::~VideoWindow() = default;
 int VideoWindow::playBarHeight() const
 {
     return Twips(kPlayBarTwips);
+}
+
+int VideoWindow::widthWithoutPicture()
+{
+    return Twips(kDesignWidthTwips);
 }
 
 const QImage& VideoWindow::picture() const
@@ -193,8 +257,9 @@ bool VideoWindow::ensureEngine()
     QString error;
     engine_ = CreateVideoEngine(this, &error);
     if (!engine_) {
-        Messages().warning(window(), gApplicationTitle,
-                           tr("The video engine could not be started:\n%1").arg(error));
+        if (notice_) {
+            notice_(window(), tr("The video engine could not be started:\n%1").arg(error));
+        }
         return false;
     }
     engine_->setVolume(settings_.volume);
@@ -202,15 +267,14 @@ bool VideoWindow::ensureEngine()
     return true;
 }
 
-void VideoWindow::setFileName(const QString& path)
+void VideoWindow::setFileName(const QByteArray& path)
 {
     fileName_ = path;
-    frame_ = QSize();
+    format_ = {};
     duration_ = 0.0;
     position_ = 0.0;
     atEnd_ = false;
-    playing_ = false;
-    positionTimer_->stop();
+    setPlaying(false);
     surface_->clear();
     playButton_->setEnabled(false);
     positionBar_->setEnabled(false);
@@ -222,7 +286,7 @@ void VideoWindow::setFileName(const QString& path)
         fitToFrame();
         return;
     }
-    const QFileInfo info(path);
+    const QFileInfo info(QFile::decodeName(path));
     if (!info.exists()) {
         engineFailed(tr("The file does not exist."));
         return;
@@ -234,7 +298,24 @@ void VideoWindow::setFileName(const QString& path)
     if (!ensureEngine()) {
         return;
     }
-    engine_->open(info.absoluteFilePath());
+    // A relative name is made absolute on its bytes, so nothing is decoded on the way.
+    QByteArray absolute = path;
+    if (!absolute.startsWith('/')) {
+        absolute = QFile::encodeName(QDir::currentPath()) + '/' + path;
+    }
+    // The control keeps its size until this file's outcome is known, so that the
+    // window does not collapse and grow back between two clips.
+    engine_->open(absolute);
+}
+
+void VideoWindow::setSizeLimits(int minimumWidth, QSize maximumSize)
+{
+    if (minimumWidth == minimumWidth_ && maximumSize == maximumSize_) {
+        return;
+    }
+    minimumWidth_ = minimumWidth;
+    maximumSize_ = maximumSize;
+    fitToFrame();
 }
 
 void VideoWindow::setVolume(int volume)
@@ -278,15 +359,42 @@ void VideoWindow::stop()
     }
 }
 
+void VideoWindow::setPlaying(bool playing)
+{
+    if (playing == playing_) {
+        return;
+    }
+    playing_ = playing;
+    showPlayState();
+    if (playing_) {
+        positionTimer_->start();
+    } else {
+        positionTimer_->stop();
+        refreshPositionBar();
+    }
+    Q_EMIT playingChanged(playing_);
+}
+
+void VideoWindow::showPlayState()
+{
+    const QString help = playing_ ? tr("Stop") : tr("Play");
+    playButton_->setIcon(PlayBarIcon(playing_ ? PlayBarPicture::Stop : PlayBarPicture::Play));
+    playButton_->setToolTip(help);
+    playButton_->setAccessibleName(help);
+}
+
 void VideoWindow::fitToFrame()
 {
     const int bar = playBarHeight();
-    if (frame_.isEmpty()) {
+    const QSize bounds =
+        maximumSize_.isEmpty() ? QSize() : QSize(maximumSize_.width(), qMax(1, maximumSize_.height() - bar));
+    picture_ = FitPicture(format_.display, settings_.zoom, bounds);
+    surface_->setPicture(picture_, format_.rotation);
+    if (picture_.isEmpty()) {
         surface_->hide();
-        resize(width(), bar);
+        resize(qMax(minimumWidth_, widthWithoutPicture()), bar);
     } else {
-        const QSize shown = frame_ * settings_.zoom / 100;
-        resize(shown.width(), shown.height() + bar);
+        resize(qMax(minimumWidth_, picture_.width()), picture_.height() + bar);
         surface_->show();
     }
     layoutParts();
@@ -318,25 +426,30 @@ void VideoWindow::refreshPositionBar()
     positionBar_->setValue(static_cast<int>(position_ * 1000.0));
 }
 
-void VideoWindow::engineFileLoaded(QSize frame, double duration)
+void VideoWindow::engineFileLoaded(const VideoFormat& format, double duration)
 {
-    frame_ = frame;
+    format_ = format;
     duration_ = duration;
-    positionBar_->setRange(0, static_cast<int>(duration * 1000.0));
+    positionBar_->setRange(0, static_cast<int>(qBound(0.0, duration, 1e6) * 1000.0));
     positionBar_->setValue(0);
     positionBar_->setEnabled(duration > 0.0);
     playButton_->setEnabled(true);
     fitToFrame();
-    Q_EMIT fileLoaded(frame_);
+    Q_EMIT fileLoaded(format_.display);
+}
+
+void VideoWindow::engineFormatChanged(const VideoFormat& format)
+{
+    format_ = format;
+    fitToFrame();
 }
 
 void VideoWindow::engineFailed(const QString& reason)
 {
-    const QString file = fileName_;
+    const QString file = QFile::decodeName(fileName_);
     fileName_.clear();
-    frame_ = QSize();
-    playing_ = false;
-    positionTimer_->stop();
+    format_ = {};
+    setPlaying(false);
     playButton_->setEnabled(false);
     positionBar_->setEnabled(false);
     if (engine_) {
@@ -347,8 +460,9 @@ void VideoWindow::engineFailed(const QString& reason)
     // Told after the engine's event has been handled, so the message box's own event
     // loop does not run inside the engine's call.
     QTimer::singleShot(0, this, [this, file, reason] {
-        Messages().warning(window(), gApplicationTitle,
-                           tr("%1 cannot be played:\n%2").arg(QDir::toNativeSeparators(file), reason));
+        if (notice_) {
+            notice_(window(), tr("%1 cannot be played:\n%2").arg(QDir::toNativeSeparators(file), reason));
+        }
     });
 }
 
@@ -369,21 +483,7 @@ void VideoWindow::enginePositionChanged(double seconds)
 
 void VideoWindow::enginePausedChanged(bool paused)
 {
-    const bool playing = !paused && !fileName_.isEmpty();
-    if (playing == playing_) {
-        return;
-    }
-    playing_ = playing;
-    playButton_->setIcon(PlayBarIcon(playing_ ? PlayBarPicture::Stop : PlayBarPicture::Play));
-    playButton_->setToolTip(playing_ ? tr("Stop") : tr("Play"));
-    playButton_->setAccessibleName(playButton_->toolTip());
-    if (playing_) {
-        positionTimer_->start();
-    } else {
-        positionTimer_->stop();
-        refreshPositionBar();
-    }
-    Q_EMIT playingChanged(playing_);
+    setPlaying(!paused && !fileName_.isEmpty());
 }
 
 void VideoWindow::engineEndReached()

@@ -2,10 +2,12 @@
 
 #include "controls/videoengine.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -16,8 +18,9 @@ class VideoSurface;
 
 // The video window: a picture area above its own play bar (play/stop arrow, a
 // position bar that seeks, a menu for volume, speed and zoom). Setting the file name
-// opens the file paused; once the frame size is known the control takes that size
-// plus its play bar. It reports a file it cannot play itself, in a message box.
+// opens the file paused; once the picture's displayed size is known the control takes
+// that size, within the limits its owner sets, plus its play bar. It tells the user of
+// a file it cannot play itself, through the notice its owner hands it.
 class VideoWindow : public QWidget, private VideoEngineListener
 {
     Q_OBJECT
@@ -32,12 +35,23 @@ public:
         int positionPeriod = 500;
     };
 
+    // Shows the user a message about a file that cannot be played.
+    using Notice = std::function<void(QWidget* parent, const QString& text)>;
+
     explicit VideoWindow(QWidget* parent = nullptr);
     ~VideoWindow() override;
 
-    QString fileName() const { return fileName_; }
+    void setNotice(Notice notice) { notice_ = std::move(notice); }
+
+    // The file name is the file's bytes, opened as they are.
+    QByteArray fileName() const { return fileName_; }
     // Opens the file paused; an empty name closes the current one.
-    void setFileName(const QString& path);
+    void setFileName(const QByteArray& path);
+
+    // The control is never narrower than the minimum width, and the picture is scaled
+    // down, keeping its aspect, so that the control stays within the maximum size (an
+    // empty size sets no bound).
+    void setSizeLimits(int minimumWidth, QSize maximumSize);
 
     Settings settings() const { return settings_; }
     void setVolume(int volume);
@@ -49,15 +63,20 @@ public:
     void play();
     void stop();
 
-    // The frame size of the open file; empty when there is none or it has no pictures.
-    QSize frameSize() const { return frame_; }
+    // The displayed size of the open file's picture (pixel aspect and rotation
+    // applied); empty when there is none or it has no pictures.
+    QSize frameSize() const { return format_.display; }
+    // The size at which the picture is shown: zoomed and held within the limits.
+    QSize pictureSize() const { return picture_; }
     int playBarHeight() const;
+    // The width of the control when it shows no picture.
+    static int widthWithoutPicture();
 
     // Parts, for tests and the user's keyboard.
     QToolButton* playButton() const { return playButton_; }
     QSlider* positionBar() const { return positionBar_; }
     QToolButton* menuButton() const { return menuButton_; }
-    // The picture last rendered.
+    // The picture last rendered, upright.
     const QImage& picture() const;
 
 Q_SIGNALS:
@@ -73,7 +92,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void engineFileLoaded(QSize frame, double duration) override;
+    void engineFileLoaded(const VideoFormat& format, double duration) override;
+    void engineFormatChanged(const VideoFormat& format) override;
     void engineFailed(const QString& reason) override;
     void engineFrameReady() override;
     void enginePositionChanged(double seconds) override;
@@ -81,14 +101,22 @@ private:
     void engineEndReached() override;
 
     bool ensureEngine();
+    // The one place where the play state changes, and the one where the play
+    // button's picture, help text and accessible name follow it.
+    void setPlaying(bool playing);
+    void showPlayState();
     void fitToFrame();
     void layoutParts();
     void refreshPositionBar();
     void buildMenu();
 
     Settings settings_;
-    QString fileName_;
-    QSize frame_;
+    Notice notice_;
+    QByteArray fileName_;
+    VideoFormat format_;
+    QSize picture_;
+    int minimumWidth_ = 0;
+    QSize maximumSize_;
     double duration_ = 0.0;
     double position_ = 0.0;
     bool playing_ = false;

@@ -1,6 +1,7 @@
 #include "player/movies.h"
 
 #include "app/globals.h"
+#include "app/seams.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/twips.h"
@@ -21,6 +22,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QListWidget>
+#include <QScreen>
 #include <QTimer>
 
 movies::movies(QWidget* parent)
@@ -59,6 +61,8 @@ movies::movies(QWidget* parent)
     MCIWnd1_->setObjectName(QStringLiteral("MCIWnd1"));
     MCIWnd1_->setGeometry(TwipsRect(120, 600, 3255, 345));
     SetTag(MCIWnd1_, QStringLiteral("depress arrow to start"));
+    MCIWnd1_->setNotice(
+        [](QWidget* parent, const QString& text) { Messages().warning(parent, gApplicationTitle, text); });
 
     // The context-help control watches the controls, so it comes after them.
     WsHelp1_ = new ContextHelp(this);
@@ -125,7 +129,7 @@ void movies::openMovie()
     if (gChooserCancelled) {
         return;
     }
-    MCIWnd1_->setFileName(QFile::decodeName(gChooserResult));
+    MCIWnd1_->setFileName(gChooserResult);
 }
 
 void movies::showMovieBook()
@@ -152,6 +156,18 @@ void movies::fitAndCentre()
     if (isMinimized()) {
         return;
     }
+    // The video window is held to what the screen can show of the whole window, frame
+    // included, and to what the tool row needs: a larger clip is scaled down rather
+    // than putting the title bar and the buttons out of reach.
+    if (const QScreen* display = screen()) {
+        const QRect frame = frameGeometry();
+        const QRect client = geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        MCIWnd1_->setSizeLimits(
+            NarrowestVideoWindow(CUAToolButton5_->geometry().right() + 1),
+            LargestVideoWindow(display->availableGeometry().size(), margins, CUAToolButton1_->height()));
+    }
     const QSize fitted = FittedWindowSize(MCIWnd1_->size(), CUAToolButton1_->height());
     if (height() != fitted.height()) {
         resize(width(), fitted.height());
@@ -177,7 +193,7 @@ void movies::handOver()
     if (index < 0 || index >= config_->List1()->count() || index >= kMovieSlots) {
         return;
     }
-    MCIWnd1_->setFileName(QFile::decodeName(gMoviePaths.at(static_cast<std::size_t>(index))));
+    MCIWnd1_->setFileName(gMoviePaths.at(static_cast<std::size_t>(index)));
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)

@@ -60,6 +60,8 @@ void VideoWindowTest::init()
     window_ = std::make_unique<QWidget>();
     window_->resize(800, 600);
     video_ = new VideoWindow(window_.get());
+    video_->setNotice(
+        [](QWidget* parent, const QString& text) { Messages().warning(parent, gApplicationTitle, text); });
     video_->move(8, 40);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -79,7 +81,7 @@ void VideoWindowTest::opensPausedAtTheClipsSize()
     const int bar = video_->playBarHeight();
     QCOMPARE(video_->size(), QSize(217, 23));
 
-    video_->setFileName(ClipPath(QStringLiteral("clip-320x240.mp4")));
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QCOMPARE(loaded.at(0).at(0).toSize(), QSize(320, 240));
     QCOMPARE(video_->size(), QSize(320, 240 + bar));
@@ -97,19 +99,19 @@ void VideoWindowTest::opensPausedAtTheClipsSize()
 void VideoWindowTest::followsAnotherFrameSize()
 {
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
-    video_->setFileName(ClipPath(QStringLiteral("clip-320x240.mp4")));
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
-    video_->setFileName(ClipPath(QStringLiteral("clip-176x144.mkv")));
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QCOMPARE(video_->size(), QSize(176, 144 + video_->playBarHeight()));
-    QCOMPARE(video_->fileName(), ClipPath(QStringLiteral("clip-176x144.mkv")));
+    QCOMPARE(video_->fileName(), QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))));
 }
 
 void VideoWindowTest::playPlaysAndStopStops()
 {
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
     QSignalSpy painted(video_, &VideoWindow::framePainted);
-    video_->setFileName(ClipPath(QStringLiteral("clip-320x240.mp4")));
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), kLoadTimeoutMs);
     const QImage first = video_->picture().copy();
@@ -129,7 +131,7 @@ void VideoWindowTest::playPlaysAndStopStops()
 void VideoWindowTest::zoomChangesTheSize()
 {
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
-    video_->setFileName(ClipPath(QStringLiteral("clip-176x144.mkv")));
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     const int bar = video_->playBarHeight();
     video_->setZoom(200);
@@ -143,7 +145,7 @@ void VideoWindowTest::zoomChangesTheSize()
 void VideoWindowTest::audioOnlyShowsThePlayBarAlone()
 {
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
-    video_->setFileName(ClipPath(QStringLiteral("tone.ogg")));
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("tone.ogg"))));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QCOMPARE(video_->height(), video_->playBarHeight());
     QVERIFY(video_->frameSize().isEmpty());
@@ -179,7 +181,7 @@ void VideoWindowTest::badFilesReportAndStayUsable()
     }
     QSignalSpy failed(video_, &VideoWindow::failed);
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
-    video_->setFileName(path);
+    video_->setFileName(QFile::encodeName(path));
     QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), kLoadTimeoutMs);
     QVERIFY(loaded.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(boxes_->shown.size(), 1, kLoadTimeoutMs);
@@ -188,7 +190,7 @@ void VideoWindowTest::badFilesReportAndStayUsable()
     QVERIFY(!video_->playButton()->isEnabled());
 
     // The control goes on to play the next file.
-    video_->setFileName(ClipPath(QStringLiteral("clip-176x144.mkv")));
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QCOMPARE(video_->frameSize(), QSize(176, 144));
     QCOMPARE(boxes_->shown.size(), 1);

@@ -24,6 +24,8 @@ const QString kChooserTitle = QStringLiteral("Flickbin 1.40");
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr int kButtonHeight = 22;
+// The video window is never narrower than the tool row needs (its last button ends at 3360).
+const int kNarrowest = NarrowestVideoWindow(Twips(3360));
 
 QPoint Centre(const QRect& twips)
 {
@@ -263,7 +265,7 @@ void JourneysTest::staysCentredAndMinimisedIsLeftAlone()
     // The hand-over brings it back, fitted to the clip.
     click(book, Centre({600, 0, 360, 330}));
     QTRY_VERIFY_WITH_TIMEOUT(!isIconic(player), 3000);
-    QVERIFY(waitForClientSize(player, FittedWindowSize(QSize(176, 144 + Twips(345)), kButtonHeight)));
+    QVERIFY(waitForClientSize(player, FittedWindowSize(QSize(kNarrowest, 144 + Twips(345)), kButtonHeight)));
     quit(player);
 }
 
@@ -275,7 +277,8 @@ void JourneysTest::followsAClipOfAnotherSize()
                                       std::pair{QStringLiteral("clip-176x144.mkv"), QSize(176, 144)}}) {
         click(player, Centre({120, 120, 360, 330}));
         QVERIFY2(pickInChooser(name), qPrintable(name));
-        const QSize fitted = FittedWindowSize(frame + QSize(0, Twips(345)), kButtonHeight);
+        const QSize fitted =
+            FittedWindowSize({qMax(frame.width(), kNarrowest), frame.height() + Twips(345)}, kButtonHeight);
         QVERIFY2(waitForClientSize(player, fitted), qPrintable(name));
     }
     quit(player);

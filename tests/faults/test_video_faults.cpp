@@ -136,10 +136,12 @@ void VideoFaultsTest::initTestCase()
     window_ = std::make_unique<QWidget>();
     window_->resize(800, 600);
     video_ = new VideoWindow(window_.get());
+    video_->setNotice(
+        [](QWidget* parent, const QString& text) { Messages().warning(parent, gApplicationTitle, text); });
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
-    video_->setFileName(ClipPath(kSmall));
+    video_->setFileName(QFile::encodeName(ClipPath(kSmall)));
     QVERIFY(loaded.wait(kOutcomeTimeoutMs));
 }
 
@@ -359,7 +361,7 @@ void VideoFaultsTest::hostileInput()
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
     QSignalSpy failed(video_, &VideoWindow::failed);
     startWatching();
-    video_->setFileName(target);
+    video_->setFileName(QFile::encodeName(target));
     QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !failed.isEmpty(), kOutcomeTimeoutMs);
     QTest::qWait(kNetworkGraceMs);
     if (!frame.isEmpty() && intact) {
@@ -394,7 +396,7 @@ void VideoFaultsTest::hostileInput()
 
     // Whatever came before, the window goes on to open the next file.
     loaded.clear();
-    video_->setFileName(ClipPath(kSmall));
+    video_->setFileName(QFile::encodeName(ClipPath(kSmall)));
     QVERIFY(loaded.wait(kOutcomeTimeoutMs));
     QCOMPARE(video_->frameSize(), QSize(176, 144));
 }
@@ -412,7 +414,7 @@ void VideoFaultsTest::fileVanishesWhileOpening()
         QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
         QSignalSpy failed(video_, &VideoWindow::failed);
         boxes_->shown.clear();
-        video_->setFileName(path);
+        video_->setFileName(QFile::encodeName(path));
         // A few rounds give the engine a head start.
         if (round % 4 != 0) {
             QThread::usleep(static_cast<unsigned long>(round) * 500);

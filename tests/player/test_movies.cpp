@@ -257,8 +257,8 @@ void MoviesTest::handOverOpensTheEntrySelectedWhenItFires()
     book->CUAToolButton(1)->click();
     selectEntry(book, 2);
     QTRY_VERIFY(!player.daemon()->isActive());
-    QCOMPARE(engines.opened, QStringList{ClipPath(kClips.at(2))});
-    QCOMPARE(player.MCIWnd1()->fileName(), ClipPath(kClips.at(2)));
+    QCOMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(2)))});
+    QCOMPARE(player.MCIWnd1()->fileName(), QFile::encodeName(ClipPath(kClips.at(2))));
     QTest::qWait(300);
     QCOMPARE(engines.opened.size(), 1);
 }
@@ -298,7 +298,7 @@ void MoviesTest::handOverRestoresAMinimisedWindow()
     QTRY_VERIFY(player.isMinimized());
     player.movieBook()->CUAToolButton(1)->click();
     QTRY_VERIFY(!player.isMinimized());
-    QCOMPARE(engines.opened, QStringList{ClipPath(kClips.at(1))});
+    QCOMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(1)))});
 }
 
 void MoviesTest::fitsAndCentresButLeavesMinimisedAlone()
@@ -310,9 +310,9 @@ void MoviesTest::fitsAndCentresButLeavesMinimisedAlone()
     QVERIFY(player.load());
     player.show();
     QVERIFY(QTest::qWaitForWindowExposed(&player));
-    player.MCIWnd1()->setFileName(ClipPath(kClips.at(0)));
+    player.MCIWnd1()->setFileName(QFile::encodeName(ClipPath(kClips.at(0))));
+    QTRY_COMPARE(player.MCIWnd1()->size(), QSize(320, 263));
     const QSize fitted = FittedWindowSize(player.MCIWnd1()->size(), 22);
-    QCOMPARE(player.MCIWnd1()->size(), QSize(320, 263));
     QTRY_COMPARE_WITH_TIMEOUT(player.size(), fitted, 1000);
     const QRect screen = player.screen()->geometry();
     const auto centred = [&] {
@@ -329,11 +329,14 @@ void MoviesTest::fitsAndCentresButLeavesMinimisedAlone()
     player.showMinimized();
     QTRY_VERIFY(player.isMinimized());
     engines.frame = QSize(176, 144);
-    player.MCIWnd1()->setFileName(ClipPath(kClips.at(1)));
+    player.MCIWnd1()->setFileName(QFile::encodeName(ClipPath(kClips.at(1))));
     QTest::qWait(700);
     QCOMPARE(player.size(), fitted);
     player.showNormal();
-    QTRY_COMPARE_WITH_TIMEOUT(player.size(), FittedWindowSize(QSize(176, 167), 22), 1000);
+    // A clip narrower than the tool row gets a video window as wide as the row needs.
+    const int narrowest = NarrowestVideoWindow(player.CUAToolButton(5)->geometry().right() + 1);
+    QVERIFY(narrowest > 176);
+    QTRY_COMPARE_WITH_TIMEOUT(player.size(), FittedWindowSize(QSize(narrowest, 167), 22), 1000);
 }
 
 void MoviesTest::openMovieThroughTheChooser()
@@ -348,13 +351,13 @@ void MoviesTest::openMovieThroughTheChooser()
     player.CUAToolButton(1)->click();
     QCOMPARE(gChooserPattern, QStringLiteral("*.*"));
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(player.MCIWnd1()->fileName(), ClipPath(kClips.at(1)));
+    QCOMPARE(player.MCIWnd1()->fileName(), QFile::encodeName(ClipPath(kClips.at(1))));
 
     // Cancel leaves the current video in place.
     AnswerChooser(QString());
     player.CUAToolButton(1)->click();
     QVERIFY(gChooserCancelled);
-    QCOMPARE(player.MCIWnd1()->fileName(), ClipPath(kClips.at(1)));
+    QCOMPARE(player.MCIWnd1()->fileName(), QFile::encodeName(ClipPath(kClips.at(1))));
     QCOMPARE(engines.opened.size(), 1);
 }
 

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 namespace testing {
 
@@ -119,7 +120,7 @@ ScriptedInstanceGuard::~ScriptedInstanceGuard()
 
 namespace {
 
-class RecordingEngine final : public VideoEngine
+class RecordingEngine final : public QObject, public VideoEngine
 {
 public:
     RecordingEngine(VideoEngineListener* listener, RecordingVideoEngines* owner)
@@ -128,14 +129,21 @@ public:
     {
     }
 
-    void open(const QString& path) override
+    // Answers from the event loop, as a real engine does, and only for the file asked
+    // for last.
+    void open(const QByteArray& path) override
     {
         owner_->opened.append(path);
+        const quint64 request = ++requests_;
         if (!owner_->frame.isEmpty()) {
-            listener_->engineFileLoaded(owner_->frame, 10.0);
+            QTimer::singleShot(0, this, [this, request, frame = owner_->frame] {
+                if (request == requests_) {
+                    listener_->engineFileLoaded({frame, 0}, 10.0);
+                }
+            });
         }
     }
-    void close() override {}
+    void close() override { ++requests_; }
     void setPaused(bool paused) override { listener_->enginePausedChanged(paused); }
     void seek(double /*seconds*/) override {}
     void setVolume(int /*volume*/) override {}
@@ -145,6 +153,7 @@ public:
 private:
     VideoEngineListener* listener_;
     RecordingVideoEngines* owner_;
+    quint64 requests_ = 0;
 };
 
 } // namespace

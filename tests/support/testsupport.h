@@ -102,10 +102,10 @@ public:
     RecordingVideoEngines(const RecordingVideoEngines&) = delete;
     RecordingVideoEngines& operator=(const RecordingVideoEngines&) = delete;
 
-    // Reports every file opened from now on as loaded with this frame size (an empty
-    // size reports nothing).
+    // Reports every file opened from now on as loaded, from the event loop, with this
+    // frame size (an empty size reports nothing).
     QSize frame;
-    QStringList opened;
+    QList<QByteArray> opened;
 };
 
 // A private X server with a window manager, for driving the real program from

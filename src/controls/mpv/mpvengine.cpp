@@ -8,16 +8,79 @@
 #include <mpv/render.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
 
 #include <clocale>
+#include <cstring>
+
+// libmpv's own messages, silent unless turned on, e.g. QT_LOGGING_RULES="flickbin.video.debug=true".
+Q_LOGGING_CATEGORY(lcVideo, "flickbin.video", QtFatalMsg)
 
 namespace {
 
-enum ObservedProperty : uint64_t { kTimePos = 1, kPause, kEofReached };
+enum ObservedProperty : uint64_t { kTimePos = 1, kPause, kEofReached, kVideoParams };
+
+// The least severe libmpv message level that the logging category lets through, or
+// nullptr when it lets none through.
+const char* LogLevelWanted()
+{
+    if (lcVideo().isDebugEnabled()) {
+        return "v";
+    }
+    if (lcVideo().isInfoEnabled()) {
+        return "info";
+    }
+    if (lcVideo().isWarningEnabled()) {
+        return "warn";
+    }
+    if (lcVideo().isCriticalEnabled()) {
+        return "error";
+    }
+    return nullptr;
+}
+
+void LogMessage(const mpv_event_log_message& message)
+{
+    const QString text = QString::fromUtf8(message.text).trimmed();
+    const char* prefix = message.prefix;
+    switch (message.log_level) {
+    case MPV_LOG_LEVEL_FATAL:
+    case MPV_LOG_LEVEL_ERROR: qCCritical(lcVideo, "%s: %s", prefix, qUtf8Printable(text)); break;
+    case MPV_LOG_LEVEL_WARN: qCWarning(lcVideo, "%s: %s", prefix, qUtf8Printable(text)); break;
+    case MPV_LOG_LEVEL_INFO: qCInfo(lcVideo, "%s: %s", prefix, qUtf8Printable(text)); break;
+    default: qCDebug(lcVideo, "%s: %s", prefix, qUtf8Printable(text)); break;
+    }
+}
+
+int64_t Int64Property(mpv_handle* mpv, const char* name, int64_t fallback)
+{
+    int64_t value = 0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_INT64, &value) >= 0 ? value : fallback;
+}
+
+double DoubleProperty(mpv_handle* mpv, const char* name, double fallback)
+{
+    double value = 0.0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
+}
+
+// The rotation a file asks for, as clockwise degrees of a quarter turn.
+int QuarterTurn(int64_t degrees)
+{
+    const int64_t normal = ((degrees % 360) + 360) % 360;
+    return static_cast<int>((normal + 45) / 90 % 4 * 90);
+}
+
+VideoFormat MakeFormat(QSize unturned, int rotation)
+{
+    if (unturned.isEmpty()) {
+        return {};
+    }
+    return {rotation % 180 == 0 ? unturned : unturned.transposed(), rotation};
+}
 
 class MpvEngine final : public QObject, public VideoEngine
 {
@@ -59,6 +122,9 @@ public:
             {"config", "no"},
             {"terminal", "no"},
             {"msg-level", "all=no"},
+            // libmpv's software renderer aborts the process on a picture it is asked
+            // to turn (phone clips carry a rotation): it never turns one, the window does.
+            {"video-rotate", "no"},
             {"load-scripts", "no"},
             {"ytdl", "no"},
             {"osc", "no"},
@@ -100,6 +166,10 @@ public:
         mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
         mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
         mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+        mpv_observe_property(mpv_, kVideoParams, "video-params", MPV_FORMAT_NONE);
+        if (const char* level = LogLevelWanted()) {
+            mpv_request_log_messages(mpv_, level);
+        }
 
         // The render context must exist before the first file is loaded.
         char apiType[] = MPV_RENDER_API_TYPE_SW;
@@ -115,20 +185,37 @@ public:
         return true;
     }
 
-    void open(const QString& path) override
+    void open(const QByteArray& path) override
     {
         // Always an absolute local path: the engine never takes it for a URL,
         // a protocol or an option.
-        const QByteArray file = QFile::encodeName(path);
-        const char* command[] = {"loadfile", file.constData(), "replace", nullptr};
-        loading_ = true;
+        const char* command[] = {"loadfile", path.constData(), "replace", nullptr};
         mpv_set_property_string(mpv_, "pause", "yes");
-        mpv_command(mpv_, command);
+        current_ = {};
+        mpv_node result{};
+        if (const int status = mpv_command_ret(mpv_, command, &result); status < 0) {
+            // Told from the event loop, as every other outcome is.
+            const QString reason = QString::fromUtf8(mpv_error_string(status));
+            const quint64 request = ++requests_;
+            QMetaObject::invokeMethod(
+                this,
+                [this, request, reason] {
+                    if (request == requests_) {
+                        listener_->engineFailed(reason);
+                    }
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        ++requests_;
+        current_.entry = EntryId(result);
+        mpv_free_node_contents(&result);
     }
 
     void close() override
     {
-        loading_ = false;
+        ++requests_;
+        current_ = {};
         const char* command[] = {"stop", nullptr};
         mpv_command(mpv_, command);
     }
@@ -224,33 +311,89 @@ private:
         }
     }
 
+    // The playlist entry that a loadfile command made.
+    static int64_t EntryId(const mpv_node& result)
+    {
+        if (result.format != MPV_FORMAT_NODE_MAP) {
+            return 0;
+        }
+        const mpv_node_list* map = result.u.list;
+        for (int i = 0; i < map->num; ++i) {
+            if (std::strcmp(map->keys[i], "playlist_entry_id") == 0 &&
+                map->values[i].format == MPV_FORMAT_INT64) {
+                return map->values[i].u.int64;
+            }
+        }
+        return 0;
+    }
+
+    bool isCurrent(int64_t entry) const { return current_.entry != 0 && entry == current_.entry; }
+
+    // What is known of the picture once the file is open: the demuxer's size, pixel
+    // aspect and rotation of the video track.
+    VideoFormat trackFormat()
+    {
+        const int64_t width = Int64Property(mpv_, "current-tracks/video/demux-w", 0);
+        const int64_t height = Int64Property(mpv_, "current-tracks/video/demux-h", 0);
+        double aspect = DoubleProperty(mpv_, "current-tracks/video/demux-par", 1.0);
+        if (!(aspect > 0.01 && aspect < 100.0)) {
+            aspect = 1.0;
+        }
+        current_.rotation = QuarterTurn(Int64Property(mpv_, "current-tracks/video/demux-rotation", 0));
+        if (width <= 0 || height <= 0) {
+            return {};
+        }
+        const auto shownWidth = static_cast<int>(qBound<double>(1.0, width * aspect + 0.5, 1 << 20));
+        return MakeFormat({shownWidth, static_cast<int>(qMin<int64_t>(height, 1 << 20))}, current_.rotation);
+    }
+
+    // The decoder's parameters, once the first picture is decoded: the final word.
+    VideoFormat decodedFormat()
+    {
+        const int64_t width = Int64Property(mpv_, "video-params/dw", 0);
+        const int64_t height = Int64Property(mpv_, "video-params/dh", 0);
+        if (width <= 0 || height <= 0) {
+            return {};
+        }
+        return MakeFormat({static_cast<int>(qMin<int64_t>(width, 1 << 20)),
+                           static_cast<int>(qMin<int64_t>(height, 1 << 20))},
+                          current_.rotation);
+    }
+
     void handle(const mpv_event& event)
     {
         switch (event.event_id) {
+        case MPV_EVENT_START_FILE:
+            current_.started =
+                isCurrent(static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id);
+            break;
         case MPV_EVENT_FILE_LOADED: {
-            loading_ = false;
-            int64_t width = 0;
-            int64_t height = 0;
-            double duration = 0.0;
-            mpv_get_property(mpv_, "width", MPV_FORMAT_INT64, &width);
-            mpv_get_property(mpv_, "height", MPV_FORMAT_INT64, &height);
-            mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration);
-            const QSize frame(static_cast<int>(width), static_cast<int>(height));
-            listener_->engineFileLoaded(frame.isValid() ? frame : QSize(), duration);
+            // Follows the START_FILE of the same entry.
+            if (!current_.started || current_.loaded) {
+                break;
+            }
+            current_.loaded = true;
+            current_.format = trackFormat();
+            listener_->engineFileLoaded(current_.format, DoubleProperty(mpv_, "duration", 0.0));
             break;
         }
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+            if (!isCurrent(end->playlist_entry_id)) {
+                break;
+            }
+            const bool loaded = current_.loaded;
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                loading_ = false;
+                current_ = {};
                 listener_->engineFailed(QString::fromUtf8(mpv_error_string(end->error)));
-            } else if (loading_ && end->reason == MPV_END_FILE_REASON_EOF) {
+            } else if (!loaded && end->reason == MPV_END_FILE_REASON_EOF) {
                 // Ended before it was ever loaded: nothing in it could be played.
-                loading_ = false;
+                current_ = {};
                 listener_->engineFailed(QStringLiteral("no audio or video data"));
             }
             break;
         }
+        case MPV_EVENT_LOG_MESSAGE: LogMessage(*static_cast<const mpv_event_log_message*>(event.data)); break;
         case MPV_EVENT_PROPERTY_CHANGE:
             handleProperty(*static_cast<const mpv_event_property*>(event.data), event.reply_userdata);
             break;
@@ -260,12 +403,23 @@ private:
 
     void handleProperty(const mpv_event_property& property, uint64_t id)
     {
+        if (id == kVideoParams) {
+            if (current_.loaded) {
+                const VideoFormat format = decodedFormat();
+                if (!format.display.isEmpty() && format != current_.format) {
+                    current_.format = format;
+                    listener_->engineFormatChanged(format);
+                }
+            }
+            return;
+        }
         if (property.data == nullptr) {
             return;
         }
         switch (id) {
+        // The position and the end belong to the file: an earlier file's are dropped.
         case kTimePos:
-            if (property.format == MPV_FORMAT_DOUBLE) {
+            if (current_.loaded && property.format == MPV_FORMAT_DOUBLE) {
                 listener_->enginePositionChanged(*static_cast<const double*>(property.data));
             }
             break;
@@ -275,7 +429,8 @@ private:
             }
             break;
         case kEofReached:
-            if (property.format == MPV_FORMAT_FLAG && *static_cast<const int*>(property.data) != 0) {
+            if (current_.loaded && property.format == MPV_FORMAT_FLAG &&
+                *static_cast<const int*>(property.data) != 0) {
                 listener_->engineEndReached();
             }
             break;
@@ -283,10 +438,22 @@ private:
         }
     }
 
+    // The file asked for last, and how far it has got.
+    struct Entry
+    {
+        int64_t entry = 0;
+        bool started = false;
+        bool loaded = false;
+        int rotation = 0;
+        VideoFormat format;
+    };
+
     VideoEngineListener* listener_;
     mpv_handle* mpv_ = nullptr;
     mpv_render_context* render_ = nullptr;
-    bool loading_ = false;
+    Entry current_;
+    // Counts open and close requests, so that a queued failure of an earlier one is dropped.
+    quint64 requests_ = 0;
     bool rendered_ = false;
     QImage scratch_;
 };
