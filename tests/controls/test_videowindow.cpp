@@ -6,11 +6,14 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+
+#include <cstdio>
 
 using namespace testing;
 
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void anotherFileOpensPausedWithPlayShown();
     void positionBarJumpsToAClickAndSteps();
     void limitsHoldThePictureAndTheWidth();
+    void engineMessagesGoToTheirCategoryWhenAskedFor();
+    void aNameThatIsNotUtf8Plays();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -332,6 +337,63 @@ void VideoWindowTest::limitsHoldThePictureAndTheWidth()
     video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("tone.ogg"))));
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QCOMPARE(video_->size(), QSize(VideoWindow::widthWithoutPicture(), bar));
+}
+
+// Latin-1 names from old archives and FAT media: the bytes are opened as they are.
+void VideoWindowTest::aNameThatIsNotUtf8Plays()
+{
+    const QByteArray name = QFile::encodeName(folder_->path()) + "/caf\xe9.mkv";
+    QFile source(ClipPath(QStringLiteral("clip-176x144.mkv")));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray content = source.readAll();
+    FILE* copy = std::fopen(name.constData(), "wb");
+    QVERIFY(copy != nullptr);
+    QCOMPARE(std::fwrite(content.constData(), 1, static_cast<std::size_t>(content.size()), copy),
+             static_cast<std::size_t>(content.size()));
+    std::fclose(copy);
+
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(name);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(video_->frameSize(), QSize(176, 144));
+    QCOMPARE(video_->fileName(), name);
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+namespace {
+
+QStringList gLogged;
+
+void RecordVideoMessages(QtMsgType /*type*/, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category != nullptr && QByteArray(context.category) == "flickbin.video") {
+        gLogged.append(text);
+    }
+}
+
+} // namespace
+
+void VideoWindowTest::engineMessagesGoToTheirCategoryWhenAskedFor()
+{
+    gLogged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordVideoMessages);
+    const auto openOneClip = [] {
+        QWidget window;
+        VideoWindow video(&window);
+        QSignalSpy loaded(&video, &VideoWindow::fileLoaded);
+        video.setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))));
+        return loaded.wait(kLoadTimeoutMs);
+    };
+    QVERIFY(openOneClip());
+    QTest::qWait(200);
+    QVERIFY2(gLogged.isEmpty(), qPrintable(gLogged.join(u'\n')));
+
+    QLoggingCategory::setFilterRules(QStringLiteral("flickbin.video.debug=true"));
+    const bool opened = openOneClip();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    QVERIFY(opened);
+    QVERIFY(!gLogged.isEmpty());
 }
 
 QTEST_MAIN(VideoWindowTest)
