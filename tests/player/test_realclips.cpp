@@ -1,8 +1,9 @@
 // Clips as people have them (phone clips with a rotation, non-square pixels, odd and
 // huge sizes, 10-bit, variable frame rate, several audio tracks), made with ffmpeg at
 // test time and played in the real player window with the real engine on Qt's
-// offscreen platform, whose screen is 800 x 600: the program survives each one, the
-// window fits the displayed picture and lies whole on the screen.
+// offscreen platform, whose screen is 800 x 600 (400 x 300 at a scale factor of 2):
+// the program survives each one, the window fits the displayed picture and lies whole
+// on the screen.
 
 #include "app/twips.h"
 #include "controls/toolbutton.h"
@@ -226,7 +227,10 @@ void RealClipsTest::eachClipFitsUprightOnTheScreen()
     for (int number = 1; number <= 6; ++number) {
         QVERIFY(player_->rect().contains(player_->CUAToolButton(number)->geometry()));
     }
-    if (display.width() < 800 && display.height() < 400) {
+    // A clip that the screen has room for is shown at its own size.
+    const QSize room = LargestVideoWindow(screen.size(), {}, player_->CUAToolButton(1)->height()) -
+                       QSize(0, video->playBarHeight());
+    if (display.width() <= room.width() && display.height() <= room.height()) {
         QCOMPARE(shown, display);
     }
 
