@@ -4,6 +4,7 @@
 // is not valid UTF-8 is listed, chosen, stored and opened byte for byte; a minimised
 // movie book comes back at the player's button.
 
+#include "app/instancelock.h"
 #include "app/twips.h"
 #include "support/testsupport.h"
 
@@ -123,6 +124,9 @@ void NothingLostTest::cleanup()
         flickbin_->waitForFinished();
     }
     flickbin_.reset();
+    // A killed copy leaves its lock behind; the next copy would take it over, but this
+    // folder has none.
+    QFile::remove(QDir(InstanceLockFolder()).filePath(InstanceLockName(copy_->folder())));
     copy_.reset();
 }
 
