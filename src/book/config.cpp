@@ -401,7 +401,16 @@ void config::saveBook()
         return;
     }
     // Told once: every change while the fault lasts would otherwise ask for an OK. The
-    // entries stay in the list, so the next save that works writes them all.
+    // entries stay in the list, so the next save that works writes them all. The save
+    // at closing is the last chance, so its failure is always told.
+    if (unloaded_) {
+        Messages().warning(this, gApplicationTitle,
+                           QStringLiteral("The movie book could not be saved to %1: %2\n"
+                                          "The file was left as it was: the changes made since it "
+                                          "was last saved are not in it.")
+                               .arg(Native(listFile_), error));
+        return;
+    }
     if (!saveFailing_) {
         saveFailing_ = true;
         Messages().warning(this, gApplicationTitle,

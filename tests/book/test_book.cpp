@@ -730,6 +730,21 @@ void BookTest::savedAfterEveryChangeAndAFailingSaveToldOnce()
     Close(book);
     QCOMPARE(boxes_->shown.size(), 4);
     QCOMPARE(boxes_->shown.at(3).kind, QStringLiteral("warning"));
+
+    // The save at closing is the last chance: its failure is told even though the
+    // fault was told already, and says what the file lacks.
+    QVERIFY(QDir().rmdir(path));
+    folder_->write(kListFile, QByteArray());
+    book = new config(player_.get());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    book->Text1()->setText(QStringLiteral("F"));
+    AnswerChooser(video(QStringLiteral("F.mkv")));
+    book->CUAToolButton(7)->click();
+    QCOMPARE(boxes_->shown.size(), 5);
+    Close(book);
+    QCOMPARE(boxes_->shown.size(), 6);
+    QVERIFY(boxes_->shown.at(5).text.contains(QStringLiteral("not in it")));
 }
 
 void BookTest::nameNotValidUtf8StoredByteForByte()
