@@ -7,6 +7,7 @@
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void contextHelpReportsTheControl();
     void statusLineKeepsTextForControlWithoutHelp();
     void bubbleHelpShowsTheHelpText();
+    void newBubbleStaysItsWholeTime();
 };
 
 void ControlsTest::everyStockPictureIsDrawnAndDistinct()
@@ -202,6 +204,42 @@ void ControlsTest::bubbleHelpShowsTheHelpText()
                 bubble->isVisible());
     QCOMPARE(bubble->text(), QStringLiteral("change backcolor"));
     QVERIFY(bubble->styleSheet().contains(QColor(255, 255, 224).name()));
+}
+
+void ControlsTest::newBubbleStaysItsWholeTime()
+{
+    QWidget window;
+    window.resize(200, 100);
+    // Away from the corner, where the pointer of the offscreen screen rests.
+    auto* first = new ToolButton(&window);
+    first->move(40, 40);
+    first->setHelpText(QStringLiteral("first"));
+    auto* second = new ToolButton(&window);
+    second->move(100, 40);
+    second->setHelpText(QStringLiteral("second"));
+    auto* help = new ContextHelp(&window);
+    help->setBubbleDelay(20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The pointer comes to rest on one control, then on the other.
+    const auto point = [](QWidget* control) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(control, &enter);
+    };
+    point(first);
+    QLabel* bubble = nullptr;
+    QTRY_VERIFY((bubble = window.findChild<QLabel*>(QStringLiteral("bubbleHelp"))) != nullptr &&
+                bubble->isVisible());
+    // Part way through the first bubble's time, the second control's bubble comes up.
+    // It stays its whole 2 s: the first bubble's time running out must not hide it.
+    QTest::qWait(1000);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    point(second);
+    QTRY_VERIFY(bubble->isVisible() && bubble->text() == QStringLiteral("second"));
+    QTRY_VERIFY_WITH_TIMEOUT(!bubble->isVisible(), 10000);
+    // Timers may fire up to 5 % early.
+    QVERIFY2(sinceSecond.elapsed() >= 1900, qPrintable(QString::number(sinceSecond.elapsed())));
 }
 
 QTEST_MAIN(ControlsTest)
