@@ -235,6 +235,9 @@ VideoWindow::VideoWindow(QWidget* parent)
     // Shown once a clip with a length is open.
     timeLabel_->setObjectName(QStringLiteral("time"));
     timeLabel_->setAlignment(Qt::AlignCenter);
+    // Over a filling picture the bar's parts keep their own ground.
+    timeLabel_->setAutoFillBackground(true);
+    positionBar_->setAutoFillBackground(true);
     timeLabel_->hide();
 
     menuButton_->setObjectName(QStringLiteral("menu"));
