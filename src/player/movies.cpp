@@ -128,22 +128,24 @@ movies::movies(QWidget* parent)
 // longer takes Space for itself.
 void movies::addKeys()
 {
-    const auto key = [this](QKeySequence sequence, auto action) {
+    // A held arrow key goes on stepping; a held toggle acts once.
+    enum Repeat : bool { Once = false, Repeated = true };
+    const auto key = [this](QKeySequence sequence, Repeat repeat, auto action) {
         auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setAutoRepeat(true);
+        shortcut->setAutoRepeat(repeat);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    key(QKeySequence(Qt::Key_Space), [this] { MCIWnd1_->togglePlay(); });
-    key(QKeySequence(Qt::Key_Left), [this] { MCIWnd1_->seekRelative(-kSeekStep); });
-    key(QKeySequence(Qt::Key_Right), [this] { MCIWnd1_->seekRelative(kSeekStep); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_Left), [this] { MCIWnd1_->seekRelative(-kSeekLongStep); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_Right), [this] { MCIWnd1_->seekRelative(kSeekLongStep); });
-    key(QKeySequence(Qt::Key_Home), [this] { MCIWnd1_->seekTo(0.0); });
-    key(QKeySequence(Qt::Key_Up), [this] { MCIWnd1_->stepVolume(1); });
-    key(QKeySequence(Qt::Key_Down), [this] { MCIWnd1_->stepVolume(-1); });
-    key(QKeySequence(Qt::Key_M), [this] { MCIWnd1_->toggleMute(); });
-    key(QKeySequence(Qt::Key_F), [this] { setShowingFullScreen(!fullScreen_); });
-    key(QKeySequence(Qt::Key_Escape), [this] { setShowingFullScreen(false); });
+    key(QKeySequence(Qt::Key_Space), Once, [this] { MCIWnd1_->togglePlay(); });
+    key(QKeySequence(Qt::Key_Left), Repeated, [this] { MCIWnd1_->seekRelative(-kSeekStep); });
+    key(QKeySequence(Qt::Key_Right), Repeated, [this] { MCIWnd1_->seekRelative(kSeekStep); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_Left), Repeated, [this] { MCIWnd1_->seekRelative(-kSeekLongStep); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_Right), Repeated, [this] { MCIWnd1_->seekRelative(kSeekLongStep); });
+    key(QKeySequence(Qt::Key_Home), Once, [this] { MCIWnd1_->seekTo(0.0); });
+    key(QKeySequence(Qt::Key_Up), Repeated, [this] { MCIWnd1_->stepVolume(1); });
+    key(QKeySequence(Qt::Key_Down), Repeated, [this] { MCIWnd1_->stepVolume(-1); });
+    key(QKeySequence(Qt::Key_M), Once, [this] { MCIWnd1_->toggleMute(); });
+    key(QKeySequence(Qt::Key_F), Once, [this] { setShowingFullScreen(!fullScreen_); });
+    key(QKeySequence(Qt::Key_Escape), Once, [this] { setShowingFullScreen(false); });
 }
 
 movies::~movies()
