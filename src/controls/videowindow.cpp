@@ -298,6 +298,8 @@ void VideoWindow::buildMenu()
     volumeChoices_ =
         addGroup(tr("&Volume"), {{"Mute", 0}, {"25 %", 250}, {"50 %", 500}, {"75 %", 750}, {"100 %", 1000}},
                  settings_.volume, &VideoWindow::setVolume);
+    // The volume keys may set a volume the menu does not offer; then none is ticked.
+    volumeChoices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     addGroup(tr("&Speed"), {{"Half speed", 500}, {"Normal speed", 1000}, {"Double speed", 2000}},
              settings_.speed, &VideoWindow::setSpeed);
     addGroup(tr("&Zoom"), {{"50 %", 50}, {"100 %", 100}, {"200 %", 200}}, settings_.zoom,
@@ -381,7 +383,6 @@ void VideoWindow::setVolume(int volume)
     settings_.volume = qBound(0, volume, 1000);
     // The menu ticks the volume it offers, or none when the keys have set another.
     if (volumeChoices_ != nullptr) {
-        volumeChoices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
         for (QAction* choice : volumeChoices_->actions()) {
             choice->setChecked(choice->data().toInt() == settings_.volume);
         }
