@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
@@ -320,6 +321,29 @@ void ControlsTest::playBarShowsTheTimeAndNamesItsMenu()
     // The menu's help names the menu; the rest of the window keeps the window's.
     QCOMPARE(Hwnd2TagText(video->menuButton()), QStringLiteral("Volume, speed and zoom"));
     QCOMPARE(Hwnd2TagText(video->playButton()), QStringLiteral("depress arrow to start"));
+
+    // The volume menu ticks the volume the keys set when it offers it, else none.
+    QMenu* volumes = video->menuButton()->menu()->actions().constFirst()->menu();
+    QVERIFY(volumes != nullptr);
+    const auto ticked = [volumes] {
+        QStringList names;
+        for (const QAction* choice : volumes->actions()) {
+            if (choice->isChecked()) {
+                names.append(choice->text());
+            }
+        }
+        return names;
+    };
+    QCOMPARE(ticked(), QStringList{QStringLiteral("100 %")});
+    video->stepVolume(-1);
+    QCOMPARE(ticked(), QStringList());
+    video->toggleMute();
+    QCOMPARE(ticked(), QStringList{QStringLiteral("Mute")});
+    video->toggleMute();
+    QCOMPARE(video->settings().volume, 900);
+    video->stepVolume(-4);
+    QCOMPARE(ticked(), QStringList{QStringLiteral("50 %")});
+
     video->setFileName({});
     QVERIFY(!video->timeLabel()->isVisible());
 }
