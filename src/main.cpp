@@ -1,3 +1,4 @@
+#include "app/shutdownsignals.h"
 #include "player/movies.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@ int main(int argc, char* argv[])
     if (!player.load()) {
         return 0;
     }
+    // A signal or the session's end closes the player as its exit button does.
+    ShutdownSignals outside;
+    QObject::connect(&outside, &ShutdownSignals::shutdownRequested, &player, &QWidget::close);
     player.show();
     return QApplication::exec();
 }
