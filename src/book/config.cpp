@@ -1,5 +1,6 @@
 #include "book/config.h"
 
+#include "app/droppedfiles.h"
 #include "app/globals.h"
 #include "app/lines.h"
 #include "app/paths.h"
@@ -20,6 +21,8 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,6 +32,8 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +53,13 @@ constexpr int kTextRightMargin = 570;
 constexpr int kTitleRole = Qt::UserRole;
 
 const QString kDeleteQuestion = QStringLiteral("are you sure you want to delete this item?");
+
+QString FullBookText()
+{
+    return QStringLiteral("The movie book is full: it holds %1 movies, as many as it can. "
+                          "Delete one before adding another.")
+        .arg(kMovieSlots);
+}
 
 // Writes all of the data. A write that stops short is tried again for the rest, so
 // that the device says why it stopped (a short write alone gives no reason).
@@ -106,6 +118,9 @@ config::config(movies* player)
     List1_->setSelectionMode(QAbstractItemView::SingleSelection);
     List1_->setSortingEnabled(false);
     List1_->installEventFilter(this);
+    // Files dropped on the list are added; the list's own drag and drop stays off.
+    List1_->viewport()->setAcceptDrops(true);
+    List1_->viewport()->installEventFilter(this);
 
     // Positions as designed; the widths follow the window (arrangeControls).
     List1_->setGeometry(TwipsRect(kListLeft, 120, 4215, 1005));
@@ -292,6 +307,21 @@ void config::arrangeControls()
 
 bool config::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == List1_->viewport() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop)) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        const QList<QByteArray> files = DroppedFiles(drag->mimeData());
+        if (files.isEmpty()) {
+            drag->ignore();
+        } else {
+            drag->acceptProposedAction();
+            if (event->type() == QEvent::Drop) {
+                addDroppedFiles(files);
+            }
+        }
+        return true;
+    }
     if (event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }
@@ -310,6 +340,11 @@ bool config::eventFilter(QObject* watched, QEvent* event)
         viewEntry();
         return true;
     }
+    if (watched == List1_ && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+        // The keyboard's delete button: the same question, the same deletion.
+        deleteEntry();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -320,10 +355,7 @@ void config::addEntry()
         return;
     }
     if (List1_->count() >= kMovieSlots) {
-        Messages().notice(this, gApplicationTitle,
-                          QStringLiteral("The movie book is full: it holds %1 movies, as many as it can. "
-                                         "Delete one before adding another.")
-                              .arg(kMovieSlots));
+        Messages().notice(this, gApplicationTitle, FullBookText());
         return;
     }
     gChooserPattern = QStringLiteral("*.*");
@@ -342,13 +374,50 @@ void config::addEntry()
                                .arg(DisplayName(gChooserResult)));
         return;
     }
+    appendEntry(entry);
+    Text1_->clear();
+    // Saved at once: a logout, a kill or a crash later on must not take the entry along.
+    saveBook();
+}
+
+void config::appendEntry(const MovieEntry& entry)
+{
     auto* item = new QListWidgetItem(ListedTitle(entry.title));
     item->setData(kTitleRole, entry.title);
     List1_->addItem(item);
     gMoviePaths.at(List1_->count() - 1) = entry.path;
-    Text1_->clear();
-    // Saved at once: a logout, a kill or a crash later on must not take the entry along.
-    saveBook();
+    // A new entry at the end of a long list is shown, not left below its last line.
+    List1_->scrollToItem(item);
+}
+
+void config::addDroppedFiles(const QList<QByteArray>& files)
+{
+    bool added = false;
+    for (const QByteArray& path : files) {
+        // Folders and whatever else is not a file to play are left out.
+        struct stat status = {};
+        if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        const MovieEntry entry{TitleOfFile(path), path};
+        if (!IsStorableEntry(entry)) {
+            Messages().warning(this, gApplicationTitle,
+                               QStringLiteral("%1 cannot be kept in the movie book: the movie book cannot "
+                                              "store a name that holds a line break.")
+                                   .arg(DisplayName(path)));
+            continue;
+        }
+        if (List1_->count() >= kMovieSlots) {
+            Messages().notice(this, gApplicationTitle, FullBookText());
+            break;
+        }
+        appendEntry(entry);
+        added = true;
+    }
+    // Saved as any add is, once for the whole drop.
+    if (added) {
+        saveBook();
+    }
 }
 
 void config::deleteEntry()

@@ -53,6 +53,10 @@ private:
     void placeOnScreen();
     void arrangeControls();
     void addEntry();
+    // Appends an entry to List1 and the path table and scrolls it into view.
+    void appendEntry(const MovieEntry& entry);
+    // Files dropped on List1: each an entry titled with its name, in order, then saved.
+    void addDroppedFiles(const QList<QByteArray>& files);
     void deleteEntry();
     void viewEntry();
     void printBook();

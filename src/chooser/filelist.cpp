@@ -4,6 +4,8 @@
 #include "chooser/filepattern.h"
 #include "chooser/folders.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 constexpr int kNameRole = Qt::UserRole;
@@ -48,6 +50,17 @@ QByteArray FileList::selectedName() const
 QByteArray FileList::nameOf(const QListWidgetItem* line)
 {
     return line != nullptr ? line->data(kNameRole).toByteArray() : QByteArray();
+}
+
+void FileList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Down && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        selectedItems().isEmpty() && count() > 0) {
+        setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void FileList::fill()

@@ -34,6 +34,10 @@ public:
     // The name of the file on a line, as the folder holds it.
     static QByteArray nameOf(const QListWidgetItem* line);
 
+protected:
+    // With no file selected, Down selects the first file rather than the second.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void fill();
 

@@ -1,5 +1,7 @@
 #include "chooser/filepattern.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kAllFiles = QStringLiteral("*.*");
@@ -68,12 +70,27 @@ FilePattern::FilePattern(const QString& text)
 bool FilePattern::matches(const QString& name) const
 {
     const QString folded = name.toCaseFolded();
+    const bool hidden = name.startsWith(QLatin1Char('.'));
     for (const QString& part : parts_) {
+        if (hidden && !part.startsWith(QLatin1Char('.'))) {
+            continue;
+        }
         if (WildcardMatch(part, folded)) {
             return true;
         }
     }
     return false;
+}
+
+bool FilePattern::showsDotNames() const
+{
+    return std::any_of(parts_.cbegin(), parts_.cend(),
+                       [](const QString& part) { return part.startsWith(QLatin1Char('.')); });
+}
+
+bool ShowsDotNames(const QString& pattern)
+{
+    return FilePattern(pattern).showsDotNames();
 }
 
 QStringList MatchingNames(const QStringList& names, const QString& pattern)

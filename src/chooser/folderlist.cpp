@@ -83,6 +83,17 @@ QByteArray FolderList::entryNativePath(int row) const
     return entry != nullptr ? entry->data(kPathRole).toByteArray() : QByteArray();
 }
 
+void FolderList::setShowsDotNames(bool shows)
+{
+    if (shows == showsDotNames_) {
+        return;
+    }
+    showsDotNames_ = shows;
+    if (!path_.isEmpty()) {
+        rebuild(path_);
+    }
+}
+
 void FolderList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The first click of a double-click has already opened the folder and the lines
@@ -98,7 +109,11 @@ void FolderList::rebuild(const QByteArray& path)
     clear();
     path_ = path;
     openRow_ = -1;
-    const QList<FolderEntry> entries = FolderListEntries(path, Subfolders(path));
+    QList<QByteArray> subfolders = Subfolders(path);
+    if (!showsDotNames_) {
+        subfolders.removeIf([](const QByteArray& name) { return name.startsWith('.'); });
+    }
+    const QList<FolderEntry> entries = FolderListEntries(path, subfolders);
     for (const FolderEntry& entry : entries) {
         auto* line = new QListWidgetItem(entry.kind == FolderEntry::Kind::Subfolder ? closedIcon : openIcon,
                                          entry.name, this);

@@ -37,6 +37,10 @@ public:
     // The row of the open folder.
     int openRow() const { return openRow_; }
 
+    // Whether subfolders whose names begin with a dot (hidden ones) are listed; they
+    // are not unless the file pattern begins with a dot.
+    void setShowsDotNames(bool shows);
+
 Q_SIGNALS:
     // The open folder changed.
     void pathChanged(const QString& path);
@@ -51,4 +55,5 @@ private:
 
     QByteArray path_;
     int openRow_ = -1;
+    bool showsDotNames_ = false;
 };

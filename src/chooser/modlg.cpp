@@ -5,6 +5,7 @@
 #include "app/windowservices.h"
 #include "chooser/drivelist.h"
 #include "chooser/filelist.h"
+#include "chooser/filepattern.h"
 #include "chooser/folderlist.h"
 #include "chooser/folders.h"
 #include "chooser/volumes.h"
@@ -105,6 +106,8 @@ modlg::modlg(QWidget* parent)
     connect(Dir1_, &FolderList::pathChanged, this, &modlg::folderChange);
     connect(Dir1_, &FolderList::entryClicked, this, &modlg::folderClick);
     connect(pat_, &QLineEdit::textChanged, File1_, &FileList::setPattern);
+    connect(pat_, &QLineEdit::textChanged, Dir1_,
+            [this](const QString& pattern) { Dir1_->setShowsDotNames(ShowsDotNames(pattern)); });
 
     // The load: the first request starts in the process's current folder.
     setWindowTitle(gAppTitle);

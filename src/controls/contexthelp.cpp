@@ -47,9 +47,13 @@ ContextHelp::ContextHelp(QWidget* window)
     : QObject(window)
     , window_(window)
     , bubbleTimer_(new QTimer(this))
+    , hideTimer_(new QTimer(this))
 {
     bubbleTimer_->setSingleShot(true);
     connect(bubbleTimer_, &QTimer::timeout, this, &ContextHelp::showBubble);
+    hideTimer_->setSingleShot(true);
+    hideTimer_->setInterval(kBubbleVisibleMs);
+    connect(hideTimer_, &QTimer::timeout, this, &ContextHelp::hideBubble);
     watch(window);
 }
 
@@ -134,12 +138,13 @@ void ContextHelp::showBubble()
     bubble_->adjustSize();
     bubble_->move(current_->mapToGlobal(QPoint(0, current_->height() + 2)));
     bubble_->show();
-    QTimer::singleShot(kBubbleVisibleMs, bubble_.data(), &QWidget::hide);
+    hideTimer_->start();
 }
 
 void ContextHelp::hideBubble()
 {
     bubbleTimer_->stop();
+    hideTimer_->stop();
     if (bubble_ != nullptr) {
         bubble_->hide();
     }

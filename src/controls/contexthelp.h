@@ -58,6 +58,9 @@ private:
     QWidget* window_;
     QPointer<QWidget> current_;
     QTimer* bubbleTimer_;
+    // One hide timer for the one bubble: each bubble restarts it, so an older
+    // bubble's time never cuts a newer one short.
+    QTimer* hideTimer_;
     QPointer<QLabel> bubble_;
     int bubbleDelay_ = 0;
     QColor bubbleColor_{255, 255, 224};

@@ -4,6 +4,8 @@
 #include "controls/contexthelp.h"
 #include "controls/stockpictures.h"
 
+#include <QKeyEvent>
+
 ToolButton::ToolButton(QWidget* parent)
     : QToolButton(parent)
 {
@@ -38,4 +40,17 @@ void ToolButton::setHelpText(const QString& text)
     SetTag(this, text);
     setToolTip(text);
     setAccessibleName(text);
+}
+
+void ToolButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            animateClick();
+        }
+        event->accept();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }

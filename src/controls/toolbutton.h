@@ -19,6 +19,10 @@ public:
     QString helpText() const;
     void setHelpText(const QString& text);
 
+protected:
+    // Enter and Return click a focused button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     int stockPicture_ = 0;
 };

@@ -1,13 +1,16 @@
 #include "controls/videowindow.h"
 
 #include "app/twips.h"
+#include "controls/contexthelp.h"
 #include "controls/picturefit.h"
 #include "controls/stockpictures.h"
 
 #include <QActionGroup>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSlider>
@@ -15,6 +18,7 @@
 #include <QToolButton>
 #include <QTransform>
 
+#include <cmath>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -28,6 +32,8 @@ constexpr int kDesignWidthTwips = 3255;
 // Steps of the position bar's keys, in milliseconds: arrows, then Page Up and Down.
 constexpr int kPositionStepMs = 5000;
 constexpr int kPositionPageMs = 30000;
+// A volume key moves the volume by a tenth of the full 1000.
+constexpr int kVolumeStep = 100;
 // libmpv's software renderer works fastest on 64-byte aligned rows.
 constexpr int kRowAlignment = 64;
 
@@ -65,10 +71,35 @@ public:
     }
 };
 
+QString Clock(qint64 seconds, bool hours)
+{
+    if (hours) {
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    }
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace
 
+QString PlayTimeText(double elapsed, double total)
+{
+    // Whole seconds gone by, as players count them; nothing odd reaches the screen.
+    const auto whole = [](double seconds) {
+        return std::isfinite(seconds) && seconds > 0 ? static_cast<qint64>(std::floor(qMin(seconds, 1e9)))
+                                                     : 0;
+    };
+    const qint64 length = whole(total);
+    const qint64 gone = qMin(whole(elapsed), length);
+    const bool hours = length >= 3600;
+    return Clock(gone, hours) + QStringLiteral(" / ") + Clock(length, hours);
+}
+
 // The picture area: shows the last frame rendered, upright, at the picture's size in
-// the middle of the area, with black around it.
+// the middle of the area, with black around it; filling, as large as the area allows
+// at the picture's aspect.
 class VideoSurface : public QWidget
 {
 public:
@@ -86,6 +117,14 @@ public:
             picture_ = size;
             rotation_ = rotation;
             clear();
+        }
+    }
+
+    void setFilling(bool filling)
+    {
+        if (filling != filling_) {
+            filling_ = filling;
+            update();
         }
     }
 
@@ -140,10 +179,12 @@ protected:
 private:
     QRect pictureRect() const
     {
-        const QSize size = picture_.boundedTo(this->size());
+        const QSize size =
+            filling_ ? picture_.scaled(this->size(), Qt::KeepAspectRatio) : picture_.boundedTo(this->size());
         return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
     }
 
+    bool filling_ = false;
     QSize picture_;
     int rotation_ = 0;
     QImage image_;
@@ -155,6 +196,7 @@ VideoWindow::VideoWindow(QWidget* parent)
     , surface_(new VideoSurface(this))
     , playButton_(new QToolButton(this))
     , positionBar_(new QSlider(Qt::Horizontal, this))
+    , timeLabel_(new QLabel(this))
     , menuButton_(new QToolButton(this))
     , menu_(new QMenu(this))
     , positionTimer_(new QTimer(this))
@@ -190,10 +232,20 @@ VideoWindow::VideoWindow(QWidget* parent)
         }
     });
 
+    // Shown once a clip with a length is open.
+    timeLabel_->setObjectName(QStringLiteral("time"));
+    timeLabel_->setAlignment(Qt::AlignCenter);
+    // Over a filling picture the bar's parts keep their own ground.
+    timeLabel_->setAutoFillBackground(true);
+    positionBar_->setAutoFillBackground(true);
+    timeLabel_->hide();
+
     menuButton_->setObjectName(QStringLiteral("menu"));
     menuButton_->setIcon(PlayBarIcon(PlayBarPicture::Menu));
     menuButton_->setToolTip(tr("Volume, speed and zoom"));
     menuButton_->setAccessibleName(tr("Volume, speed and zoom"));
+    // The status line names the menu here, not the play arrow of the window's help.
+    SetTag(menuButton_, tr("Volume, speed and zoom"));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setMenu(menu_);
     buildMenu();
@@ -229,7 +281,7 @@ void VideoWindow::buildMenu()
         int value;
     };
     const auto addGroup = [this](const QString& title, std::initializer_list<Choice> choices, int current,
-                                 void (VideoWindow::*apply)(int)) {
+                                 void (VideoWindow::*apply)(int)) -> QActionGroup* {
         QMenu* sub = menu_->addMenu(title);
         auto* group = new QActionGroup(sub);
         for (const Choice& choice : choices) {
@@ -241,9 +293,13 @@ void VideoWindow::buildMenu()
             connect(action, &QAction::triggered, this,
                     [this, apply, value = choice.value] { (this->*apply)(value); });
         }
+        return group;
     };
-    addGroup(tr("&Volume"), {{"Mute", 0}, {"25 %", 250}, {"50 %", 500}, {"75 %", 750}, {"100 %", 1000}},
-             settings_.volume, &VideoWindow::setVolume);
+    volumeChoices_ =
+        addGroup(tr("&Volume"), {{"Mute", 0}, {"25 %", 250}, {"50 %", 500}, {"75 %", 750}, {"100 %", 1000}},
+                 settings_.volume, &VideoWindow::setVolume);
+    // The volume keys may set a volume the menu does not offer; then none is ticked.
+    volumeChoices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     addGroup(tr("&Speed"), {{"Half speed", 500}, {"Normal speed", 1000}, {"Double speed", 2000}},
              settings_.speed, &VideoWindow::setSpeed);
     addGroup(tr("&Zoom"), {{"50 %", 50}, {"100 %", 100}, {"200 %", 200}}, settings_.zoom,
@@ -280,6 +336,7 @@ void VideoWindow::setFileName(const QByteArray& path)
     playButton_->setEnabled(false);
     positionBar_->setEnabled(false);
     positionBar_->setRange(0, 0);
+    layoutParts();
     if (path.isEmpty()) {
         if (engine_) {
             engine_->close();
@@ -324,8 +381,29 @@ void VideoWindow::setSizeLimits(int minimumWidth, QSize maximumSize)
 void VideoWindow::setVolume(int volume)
 {
     settings_.volume = qBound(0, volume, 1000);
+    // The menu ticks the volume it offers, or none when the keys have set another.
+    if (volumeChoices_ != nullptr) {
+        for (QAction* choice : volumeChoices_->actions()) {
+            choice->setChecked(choice->data().toInt() == settings_.volume);
+        }
+    }
     if (engine_) {
         engine_->setVolume(settings_.volume);
+    }
+}
+
+void VideoWindow::stepVolume(int steps)
+{
+    setVolume(settings_.volume + steps * kVolumeStep);
+}
+
+void VideoWindow::toggleMute()
+{
+    if (settings_.volume > 0) {
+        volumeBeforeMute_ = settings_.volume;
+        setVolume(0);
+    } else {
+        setVolume(volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 1000);
     }
 }
 
@@ -362,6 +440,46 @@ void VideoWindow::stop()
     }
 }
 
+void VideoWindow::togglePlay()
+{
+    playing_ ? stop() : play();
+}
+
+void VideoWindow::seekTo(double seconds)
+{
+    if (!engine_ || fileName_.isEmpty() || duration_ <= 0.0) {
+        return;
+    }
+    position_ = qBound(0.0, seconds, duration_);
+    atEnd_ = atEnd_ && position_ >= duration_;
+    engine_->seek(position_);
+    refreshPositionBar();
+}
+
+void VideoWindow::seekRelative(double seconds)
+{
+    seekTo(position_ + seconds);
+}
+
+void VideoWindow::setFilling(bool filling)
+{
+    if (filling == filling_) {
+        return;
+    }
+    filling_ = filling;
+    surface_->setFilling(filling);
+    fitToFrame();
+}
+
+void VideoWindow::setChromeVisible(bool visible)
+{
+    if (visible == chromeVisible_) {
+        return;
+    }
+    chromeVisible_ = visible;
+    layoutParts();
+}
+
 void VideoWindow::setPlaying(bool playing)
 {
     if (playing == playing_) {
@@ -393,7 +511,10 @@ void VideoWindow::fitToFrame()
         maximumSize_.isEmpty() ? QSize() : QSize(maximumSize_.width(), qMax(1, maximumSize_.height() - bar));
     picture_ = FitPicture(format_.display, settings_.zoom, bounds);
     surface_->setPicture(picture_, format_.rotation);
-    if (picture_.isEmpty()) {
+    if (filling_) {
+        // The owner gives the size; the picture fills it.
+        surface_->setVisible(!picture_.isEmpty());
+    } else if (picture_.isEmpty()) {
         surface_->hide();
         resize(qMax(minimumWidth_, widthWithoutPicture()), bar);
     } else {
@@ -406,11 +527,34 @@ void VideoWindow::fitToFrame()
 void VideoWindow::layoutParts()
 {
     const int bar = playBarHeight();
-    const int pictureHeight = qMax(0, height() - bar);
-    surface_->setGeometry(0, 0, width(), pictureHeight);
-    playButton_->setGeometry(0, pictureHeight, bar, bar);
-    menuButton_->setGeometry(qMax(bar, width() - bar), pictureHeight, bar, bar);
-    positionBar_->setGeometry(bar, pictureHeight, qMax(0, width() - 2 * bar), bar);
+    const int barTop = qMax(0, height() - bar);
+    // Filling, the play bar lies over the picture's lowest band when it shows.
+    surface_->setGeometry(0, 0, width(), filling_ || !chromeVisible_ ? height() : barTop);
+    const bool timeShown = chromeVisible_ && duration_ > 0.0;
+    const int timeWidth =
+        timeShown ? timeLabel_->fontMetrics().horizontalAdvance(PlayTimeText(duration_, duration_)) + bar / 2
+                  : 0;
+    playButton_->setGeometry(0, barTop, bar, bar);
+    menuButton_->setGeometry(qMax(bar, width() - bar), barTop, bar, bar);
+    timeLabel_->setGeometry(qMax(bar, width() - bar - timeWidth), barTop, timeWidth, bar);
+    positionBar_->setGeometry(bar, barTop, qMax(0, width() - 2 * bar - timeWidth), bar);
+    for (QWidget* part : {static_cast<QWidget*>(playButton_), static_cast<QWidget*>(positionBar_),
+                          static_cast<QWidget*>(menuButton_)}) {
+        part->setVisible(chromeVisible_);
+    }
+    timeLabel_->setVisible(timeShown);
+}
+
+void VideoWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The play bar's parts take their own clicks; what reaches here is the picture's.
+    if (event->button() == Qt::LeftButton && surface_->isVisible() &&
+        surface_->geometry().contains(event->position().toPoint())) {
+        event->accept();
+        Q_EMIT doubleClicked();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
 }
 
 void VideoWindow::resizeEvent(QResizeEvent* /*event*/)
@@ -427,6 +571,15 @@ void VideoWindow::refreshPositionBar()
         return;
     }
     positionBar_->setValue(static_cast<int>(position_ * 1000.0));
+    refreshTime();
+}
+
+void VideoWindow::refreshTime()
+{
+    const QString text = PlayTimeText(position_, duration_);
+    const QStringList parts = text.split(QStringLiteral(" / "));
+    timeLabel_->setText(text);
+    timeLabel_->setAccessibleName(tr("Time played: %1 of %2").arg(parts.constFirst(), parts.constLast()));
 }
 
 void VideoWindow::engineFileLoaded(const VideoFormat& format, double duration)
@@ -437,6 +590,7 @@ void VideoWindow::engineFileLoaded(const VideoFormat& format, double duration)
     positionBar_->setValue(0);
     positionBar_->setEnabled(duration > 0.0);
     playButton_->setEnabled(true);
+    refreshTime();
     fitToFrame();
     Q_EMIT fileLoaded(format_.display);
 }
@@ -452,6 +606,8 @@ void VideoWindow::engineFailed(const QString& reason)
     const QString file = QFile::decodeName(fileName_);
     fileName_.clear();
     format_ = {};
+    duration_ = 0.0;
+    position_ = 0.0;
     setPlaying(false);
     playButton_->setEnabled(false);
     positionBar_->setEnabled(false);

@@ -10,14 +10,21 @@
 #include <functional>
 #include <memory>
 
+class QActionGroup;
+class QLabel;
 class QMenu;
 class QSlider;
 class QTimer;
 class QToolButton;
 class VideoSurface;
 
+// The elapsed and the total time as the play bar shows them: "0:12 / 1:45", with
+// hours when the clip has them ("1:02:03 / 2:00:00").
+QString PlayTimeText(double elapsed, double total);
+
 // The video window: a picture area above its own play bar (play/stop arrow, a
-// position bar that seeks, a menu for volume, speed and zoom). Setting the file name
+// position bar that seeks, the elapsed and total time, a menu for volume, speed and
+// zoom). Setting the file name
 // opens the file paused; once the picture's displayed size is known the control takes
 // that size, within the limits its owner sets, plus its play bar. It tells the user of
 // a file it cannot play itself, through the notice its owner hands it.
@@ -62,6 +69,25 @@ public:
     bool isPlaying() const { return playing_; }
     void play();
     void stop();
+    void togglePlay();
+
+    // Moves the position by the given seconds, or to a time, within the clip.
+    void seekRelative(double seconds);
+    void seekTo(double seconds);
+    double position() const { return position_; }
+    double duration() const { return duration_; }
+
+    // Volume up or down by steps of a tenth; mute and back to the volume before.
+    void stepVolume(int steps);
+    void toggleMute();
+
+    // Filling: the control no longer sizes itself to the picture; its owner sizes it,
+    // and the picture is scaled to fill it, keeping its aspect (a full screen).
+    void setFilling(bool filling);
+    bool isFilling() const { return filling_; }
+    // Shows or hides the play bar. Hidden, the picture takes the whole control.
+    void setChromeVisible(bool visible);
+    bool isChromeVisible() const { return chromeVisible_; }
 
     // The displayed size of the open file's picture (pixel aspect and rotation
     // applied); empty when there is none or it has no pictures.
@@ -76,6 +102,7 @@ public:
     QToolButton* playButton() const { return playButton_; }
     QSlider* positionBar() const { return positionBar_; }
     QToolButton* menuButton() const { return menuButton_; }
+    QLabel* timeLabel() const { return timeLabel_; }
     // The picture last rendered, upright.
     const QImage& picture() const;
 
@@ -87,9 +114,12 @@ Q_SIGNALS:
     // A frame has been rendered into the picture area.
     void framePainted();
     void playingChanged(bool playing);
+    // The user double-clicked the picture.
+    void doubleClicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void engineFileLoaded(const VideoFormat& format, double duration) override;
@@ -108,6 +138,7 @@ private:
     void fitToFrame();
     void layoutParts();
     void refreshPositionBar();
+    void refreshTime();
     void buildMenu();
 
     Settings settings_;
@@ -122,12 +153,18 @@ private:
     bool playing_ = false;
     bool atEnd_ = false;
     bool seeking_ = false;
+    bool filling_ = false;
+    bool chromeVisible_ = true;
+    // The volume that unmuting goes back to.
+    int volumeBeforeMute_ = 1000;
 
     std::unique_ptr<VideoEngine> engine_;
     VideoSurface* surface_;
     QToolButton* playButton_;
     QSlider* positionBar_;
+    QLabel* timeLabel_;
     QToolButton* menuButton_;
     QMenu* menu_;
+    QActionGroup* volumeChoices_ = nullptr;
     QTimer* positionTimer_;
 };

@@ -1,5 +1,6 @@
 #include "player/movies.h"
 
+#include "app/droppedfiles.h"
 #include "app/globals.h"
 #include "app/seams.h"
 #include "app/settings.h"
@@ -20,10 +21,28 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QKeySequence>
 #include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// How long the pointer rests in full screen before it, and while playing the tool row
+// and the play bar, hide.
+constexpr int kChromeIdleMs = 2000;
+// Seek steps of the arrow keys, in seconds: alone, and with Shift.
+constexpr double kSeekStep = 5.0;
+constexpr double kSeekLongStep = 60.0;
+
+} // namespace
 
 movies::movies(QWidget* parent)
     : QWidget(parent)
@@ -41,6 +60,7 @@ movies::movies(QWidget* parent)
     , daemon_(new QTimer(VSElastic1_))
     , Timer1_(new QTimer(VSElastic1_))
     , MCIWnd1_(new VideoWindow(VSElastic1_))
+    , chromeTimer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("movies"));
     // An empty title would make the window system show the program's name instead.
@@ -83,6 +103,49 @@ movies::movies(QWidget* parent)
     connect(CUAToolButton6_, &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
     connect(Timer1_, &QTimer::timeout, this, &movies::fitAndCentre);
     connect(daemon_, &QTimer::timeout, this, &movies::handOver);
+
+    chromeTimer_->setSingleShot(true);
+    chromeTimer_->setInterval(kChromeIdleMs);
+    connect(chromeTimer_, &QTimer::timeout, this, &movies::chromeIdle);
+    connect(MCIWnd1_, &VideoWindow::doubleClicked, this, [this] { setShowingFullScreen(!fullScreen_); });
+    connect(MCIWnd1_, &VideoWindow::playingChanged, this, [this](bool playing) {
+        if (!fullScreen_) {
+            return;
+        }
+        // Paused, the tool row and the play bar stay; playing, they go once the
+        // pointer rests.
+        if (!playing) {
+            setChromeShown(true);
+        }
+        chromeTimer_->start();
+    });
+    addKeys();
+    // A file dropped on the window opens as the open button would open it.
+    setAcceptDrops(true);
+}
+
+// Keys of the whole window, whatever control has the focus: a focused tool button no
+// longer takes Space for itself.
+void movies::addKeys()
+{
+    // A held arrow key goes on stepping; a held toggle acts once.
+    enum Repeat : bool { Once = false, Repeated = true };
+    const auto key = [this](QKeySequence sequence, Repeat repeat, auto action) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setAutoRepeat(repeat);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Space), Once, [this] { MCIWnd1_->togglePlay(); });
+    key(QKeySequence(Qt::Key_Left), Repeated, [this] { MCIWnd1_->seekRelative(-kSeekStep); });
+    key(QKeySequence(Qt::Key_Right), Repeated, [this] { MCIWnd1_->seekRelative(kSeekStep); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_Left), Repeated, [this] { MCIWnd1_->seekRelative(-kSeekLongStep); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_Right), Repeated, [this] { MCIWnd1_->seekRelative(kSeekLongStep); });
+    key(QKeySequence(Qt::Key_Home), Once, [this] { MCIWnd1_->seekTo(0.0); });
+    key(QKeySequence(Qt::Key_Up), Repeated, [this] { MCIWnd1_->stepVolume(1); });
+    key(QKeySequence(Qt::Key_Down), Repeated, [this] { MCIWnd1_->stepVolume(-1); });
+    key(QKeySequence(Qt::Key_M), Once, [this] { MCIWnd1_->toggleMute(); });
+    key(QKeySequence(Qt::Key_F), Once, [this] { setShowingFullScreen(!fullScreen_); });
+    key(QKeySequence(Qt::Key_Escape), Once, [this] { setShowingFullScreen(false); });
 }
 
 movies::~movies()
@@ -153,7 +216,8 @@ void movies::nextBackColour()
 
 void movies::fitAndCentre()
 {
-    if (isMinimized()) {
+    // A full-screen window is the screen's; the fit goes on once it is left.
+    if (isMinimized() || fullScreen_) {
         return;
     }
     // The video window is held to what the screen can show of the whole window, frame
@@ -198,8 +262,112 @@ void movies::handOver()
 
 void movies::resizeEvent(QResizeEvent* /*event*/)
 {
-    // The panel always covers the whole client area.
+    // The panel always covers the whole client area; in full screen the video window
+    // does too.
     VSElastic1_->setGeometry(rect());
+    if (fullScreen_) {
+        MCIWnd1_->setGeometry(rect());
+    }
+}
+
+void movies::setShowingFullScreen(bool on)
+{
+    if (on == fullScreen_) {
+        return;
+    }
+    if (on) {
+        stateBeforeFullScreen_ = windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen);
+        geometryBeforeFullScreen_ = geometry();
+        fullScreen_ = true;
+        MCIWnd1_->setFilling(true);
+        // The tool row lies over the picture while it shows.
+        for (int number = 1; number <= 6; ++number) {
+            CUAToolButton(number)->raise();
+        }
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+        MCIWnd1_->setGeometry(rect());
+        if (QWindow* handle = windowHandle()) {
+            handle->installEventFilter(this);
+        }
+        lastPointer_ = QCursor::pos();
+        setChromeShown(true);
+        chromeTimer_->start();
+        return;
+    }
+    fullScreen_ = false;
+    chromeTimer_->stop();
+    if (QWindow* handle = windowHandle()) {
+        handle->removeEventFilter(this);
+    }
+    unsetCursor();
+    setChromeShown(true);
+    MCIWnd1_->setFilling(false);
+    MCIWnd1_->move(Twips(120), Twips(600));
+    setWindowState(stateBeforeFullScreen_);
+    if (!(stateBeforeFullScreen_ & Qt::WindowMaximized)) {
+        setGeometry(geometryBeforeFullScreen_);
+    }
+}
+
+void movies::setChromeShown(bool shown)
+{
+    chromeShown_ = shown;
+    for (int number = 1; number <= 6; ++number) {
+        CUAToolButton(number)->setVisible(shown);
+    }
+    MCIWnd1_->setChromeVisible(shown);
+}
+
+void movies::pointerMoved()
+{
+    unsetCursor();
+    setChromeShown(true);
+    chromeTimer_->start();
+}
+
+void movies::chromeIdle()
+{
+    if (!fullScreen_) {
+        return;
+    }
+    setCursor(Qt::BlankCursor);
+    if (MCIWnd1_->isPlaying()) {
+        setChromeShown(false);
+    }
+}
+
+bool movies::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every move of the pointer over the window reaches its window-system window,
+    // whichever control is under it. A move that does not move (a control shown or
+    // hidden under a resting pointer) is not the user's.
+    if (fullScreen_ && watched == windowHandle() && event->type() == QEvent::MouseMove) {
+        const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+        if (at != lastPointer_) {
+            lastPointer_ = at;
+            pointerMoved();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void movies::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void movies::dropEvent(QDropEvent* event)
+{
+    const QList<QByteArray> files = DroppedFiles(event->mimeData());
+    if (files.isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The first file opens; the video window tells of one it cannot play.
+    PreloadVideoEngine();
+    MCIWnd1_->setFileName(files.constFirst());
 }
 
 void movies::closeEvent(QCloseEvent* event)

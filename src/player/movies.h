@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 class ContextHelp;
@@ -40,9 +42,20 @@ public:
     // The number of clicks on the colour button so far.
     int colourClicks() const { return colourClicks_; }
 
+    // Full screen: the picture fills the screen; the tool row and the play bar hide
+    // while the clip plays and come back when the pointer moves. Leaving puts the
+    // window back as it was.
+    bool isShowingFullScreen() const { return fullScreen_; }
+    void setShowingFullScreen(bool on);
+    // Whether the tool row and the play bar show.
+    bool isChromeShown() const { return chromeShown_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void openMovie();
@@ -50,6 +63,10 @@ private:
     void nextBackColour();
     void fitAndCentre();
     void handOver();
+    void addKeys();
+    void pointerMoved();
+    void chromeIdle();
+    void setChromeShown(bool shown);
 
     ElasticPanel* VSElastic1_;
     ToolButton* CUAToolButton1_;
@@ -65,4 +82,12 @@ private:
     QPointer<config> config_;
     int colourClicks_ = 0;
     bool closing_ = false;
+    bool fullScreen_ = false;
+    bool chromeShown_ = true;
+    // Hides the pointer, and the tool row and the play bar while playing, when the
+    // pointer has been still this long in full screen.
+    QTimer* chromeTimer_;
+    QPointF lastPointer_;
+    Qt::WindowStates stateBeforeFullScreen_;
+    QRect geometryBeforeFullScreen_;
 };

@@ -19,10 +19,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
@@ -194,6 +196,9 @@ private Q_SLOTS:
     void bytesRoundTripUnchanged();
 
     void deletingShiftsThePaths();
+    void deleteKeyDeletesAsTheButtonDoes();
+    void newEntryIsScrolledIntoView();
+    void droppedFilesAreAddedInOrder();
     void viewingNeedsASelection();
 
     void unreadableFileIsNeverOverwritten_data();
@@ -562,6 +567,95 @@ void BookTest::deletingShiftsThePaths()
 
     Close(book);
     QCOMPARE(folder_->read(kListFile), ListFile({{"B", "/m/b"}, {"C", "/m/c"}}));
+}
+
+void BookTest::deleteKeyDeletesAsTheButtonDoes()
+{
+    folder_->write(kListFile, ListFile({{"A", "/m/a"}, {"B", "/m/b"}}));
+    auto* book = new config(player_.get());
+    book->show();
+    QVERIFY(QTest::qWaitForWindowActive(book));
+    book->List1()->setFocus();
+    // Nothing selected: nothing asked.
+    QTest::keyClick(book->List1(), Qt::Key_Delete);
+    QVERIFY(boxes_->shown.isEmpty());
+
+    Select(*book, 0);
+    boxes_->answer = false;
+    QTest::keyClick(book->List1(), Qt::Key_Delete);
+    QCOMPARE(boxes_->shown.size(), 1);
+    QCOMPARE(boxes_->shown.constFirst().kind, QStringLiteral("confirm"));
+    QCOMPARE(boxes_->shown.constFirst().caption, gAppTitle);
+    QCOMPARE(boxes_->shown.constFirst().text, QStringLiteral("are you sure you want to delete this item?"));
+    QCOMPARE(Titles(*book), (QStringList{"A", "B"}));
+
+    boxes_->answer = true;
+    QTest::keyClick(book->List1(), Qt::Key_Delete);
+    QCOMPARE(Titles(*book), QStringList{"B"});
+    QCOMPARE(gMoviePaths.at(0), QByteArray("/m/b"));
+    QCOMPARE(book->selectedIndex(), -1);
+    // Saved as the button's deletion is.
+    QCOMPARE(folder_->read(kListFile), ListFile({{"B", "/m/b"}}));
+    Close(book);
+}
+
+void BookTest::newEntryIsScrolledIntoView()
+{
+    QList<MovieEntry> many;
+    for (int i = 0; i < 40; ++i) {
+        many.append({"Title " + QByteArray::number(i), "/m/" + QByteArray::number(i)});
+    }
+    folder_->write(kListFile, WriteMovieList(many));
+    auto* book = new config(player_.get());
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    book->List1()->scrollToTop();
+    book->Text1()->setText(QStringLiteral("The newest"));
+    AnswerChooser(video(QStringLiteral("newest.mkv")));
+    book->CUAToolButton(7)->click();
+    QCOMPARE(book->List1()->count(), 41);
+    QListWidgetItem* added = book->List1()->item(40);
+    QVERIFY(book->List1()->viewport()->rect().contains(book->List1()->visualItemRect(added)));
+    Close(book);
+}
+
+void BookTest::droppedFilesAreAddedInOrder()
+{
+    folder_->write(kListFile, ListFile({{"First", "/m/first.mkv"}}));
+    auto* book = new config(player_.get());
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    const QByteArray general = QFile::encodeName(video(QStringLiteral("The General.mkv")));
+    const QByteArray night = QFile::encodeName(video(QStringLiteral("night.part1.avi")));
+    QWidget* target = book->List1()->viewport();
+    const auto drop = [target](const QByteArray& uris) {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uris);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return move.isAccepted() && dropped.isAccepted();
+    };
+    QVERIFY(!drop("https://example.org/clip.mkv\r\n"));
+    // In the order dropped; a folder is left out.
+    QVERIFY(drop("file://" + night.toPercentEncoding("/") + "\r\nfile://" +
+                 QFile::encodeName(videos_->path()).toPercentEncoding("/") + "\r\nfile://" +
+                 general.toPercentEncoding("/") + "\r\n"));
+    QCOMPARE(Titles(*book), (QStringList{"First", "night.part1", "The General"}));
+    QCOMPARE(gMoviePaths.at(1), night);
+    QCOMPARE(gMoviePaths.at(2), general);
+    QVERIFY(boxes_->shown.isEmpty());
+    // Saved at once, as an add is.
+    QCOMPARE(folder_->read(kListFile),
+             WriteMovieList({{"First", "/m/first.mkv"}, {"night.part1", night}, {"The General", general}}));
+    Close(book);
 }
 
 void BookTest::viewingNeedsASelection()

@@ -55,6 +55,17 @@ void UserGuideTest::everyHelpTextHasItsSection()
     QVERIFY(guide.contains(QLatin1String("id=\"book-bubbles\"")));
     QVERIFY(guide.contains(QLatin1String("id=\"bubble-help\"")));
     QVERIFY(guide.contains(QLatin1String("light-yellow bubble")));
+
+    // Every key of the player window, full screen and dropping files have their place.
+    const qsizetype keyboard = guide.indexOf(QLatin1String("<section id=\"keyboard\">"));
+    QVERIFY(keyboard >= 0);
+    const QString keys = guide.mid(keyboard, guide.indexOf(QLatin1String("</section>"), keyboard) - keyboard);
+    for (const char* key :
+         {"Space", "←", "→", "Shift", "Home", "↑", "↓", "M", "F", "Esc", "Enter", "Delete"}) {
+        QVERIFY2(keys.contains(QStringLiteral("<kbd>%1</kbd>").arg(QString::fromUtf8(key))), key);
+    }
+    QVERIFY(guide.contains(QLatin1String("<section id=\"full-screen\">")));
+    QVERIFY(guide.contains(QLatin1String("<section id=\"drag-and-drop\">")));
     delete book;
 }
 

@@ -176,6 +176,8 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void arrowsMoveTheHighlight();
+    void downStartsAtTheFirstFile();
+    void hiddenFoldersNeedADotPattern();
 
 private:
     std::unique_ptr<testing::TempProgramFolder> program_;
@@ -443,14 +445,13 @@ void ChooserTest::patternFollowsTyping_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("names");
 
-    const QStringList avi{" spaced name.avi", ".hidden.avi", "a.avi", "B.AVI", "élan.avi"};
+    const QStringList avi{" spaced name.avi", "a.avi", "B.AVI", "élan.avi"};
     QTest::newRow("*.AVI, any case") << "*.AVI" << avi;
     QTest::newRow("*.avi;*.mkv") << "*.avi;*.mkv"
-                                 << QStringList{" spaced name.avi", ".hidden.avi", "a.avi", "B.AVI", "c.mkv",
-                                                "élan.avi"};
+                                 << QStringList{" spaced name.avi", "a.avi", "B.AVI", "c.mkv", "élan.avi"};
     QTest::newRow("*.* takes names without a dot")
-        << "*.*"
-        << QStringList{" spaced name.avi", ".hidden.avi", "a.avi", "B.AVI", "c.mkv", "README", "élan.avi"};
+        << "*.*" << QStringList{" spaced name.avi", "a.avi", "B.AVI", "c.mkv", "README", "élan.avi"};
+    QTest::newRow("a dot first takes hidden names") << ".*" << QStringList{".hidden.avi"};
     QTest::newRow("one name") << "readme" << QStringList{"README"};
     QTest::newRow("matches nothing") << "*.xyz" << QStringList();
 }
@@ -504,6 +505,10 @@ void ChooserTest::namesReturnedUnchanged()
         QVERIFY(row >= 0);
         QCOMPARE(dialog.Dir1()->item(row)->text(), QFileInfo(path).fileName());
         QVERIFY(dialog.Dir1()->setPath(path));
+    }
+    if (name.startsWith(QLatin1Char('.'))) {
+        // Hidden names are listed for a pattern that begins with a dot.
+        dialog.pat()->setText(QStringLiteral(".*"));
     }
     QVERIFY(Select(dialog.File1(), name));
     dialog.Cmd_Disp()->click();
@@ -804,6 +809,58 @@ void ChooserTest::arrowsMoveTheHighlight()
     QCOMPARE(files->path(), tree_->path());
     QVERIFY(dialog.isVisible());
     QCOMPARE(beeps_, 0);
+}
+
+void ChooserTest::downStartsAtTheFirstFile()
+{
+    modlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    FileList* files = dialog.File1();
+    QVERIFY(files->count() >= 2);
+    files->setFocus();
+    // Nothing selected, with or without a current line: Down takes the first file.
+    for (const bool current : {false, true}) {
+        files->clearSelection();
+        if (current) {
+            files->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        } else {
+            files->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+        }
+        QVERIFY(files->selectedName().isEmpty());
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(files->selectedName(), FileList::nameOf(files->item(0)));
+        QTest::keyClick(files, Qt::Key_Down);
+        QCOMPARE(files->selectedName(), FileList::nameOf(files->item(1)));
+    }
+}
+
+void ChooserTest::hiddenFoldersNeedADotPattern()
+{
+    const QString movies = tree_->path(QStringLiteral("movies"));
+    QVERIFY(QDir(movies).mkdir(QStringLiteral(".thumbnails")));
+    const QString hidden = JoinPath(movies, QStringLiteral(".thumbnails"));
+    modlg dialog;
+    dialog.show();
+    QCOMPARE(dialog.Dir1()->path(), movies);
+    QCOMPARE(RowOf(dialog.Dir1(), hidden), -1);
+    QVERIFY(RowOf(dialog.Dir1(), JoinPath(movies, QStringLiteral("sub"))) >= 0);
+    QVERIFY(!Names(dialog.File1()).contains(QStringLiteral(".hidden.avi")));
+
+    dialog.pat()->setText(QStringLiteral(".*"));
+    QVERIFY(RowOf(dialog.Dir1(), hidden) >= 0);
+    QCOMPARE(Names(dialog.File1()), QStringList{QStringLiteral(".hidden.avi")});
+    QCOMPARE(dialog.Dir1()->path(), movies);
+
+    dialog.pat()->setText(QStringLiteral("*.avi"));
+    QCOMPARE(RowOf(dialog.Dir1(), hidden), -1);
+    // Opened through a dot pattern, a hidden folder stays open and listed as the
+    // open folder when the pattern goes back.
+    dialog.pat()->setText(QStringLiteral(".*"));
+    QVERIFY(dialog.Dir1()->setPath(hidden));
+    dialog.pat()->setText(QStringLiteral("*.*"));
+    QCOMPARE(dialog.Dir1()->path(), hidden);
+    QVERIFY(RowOf(dialog.Dir1(), hidden) >= 0);
 }
 
 QTEST_MAIN(ChooserTest)

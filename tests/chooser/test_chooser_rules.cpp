@@ -23,6 +23,8 @@ class ChooserRulesTest : public QObject
 private Q_SLOTS:
     void pattern_data();
     void pattern();
+    void dotNamesShown_data();
+    void dotNamesShown();
     void matchingNamesKeepsOrder();
     void answer_data();
     void answer();
@@ -45,8 +47,22 @@ void ChooserRulesTest::pattern_data()
                                                << "clip.avi" << true;
     QTest::newRow("*.* matches a name without a dot") << "*.*"
                                                       << "README" << true;
-    QTest::newRow("*.* matches a leading-dot name") << "*.*"
-                                                    << ".hidden" << true;
+    QTest::newRow("*.* leaves a leading-dot name out") << "*.*"
+                                                       << ".hidden" << false;
+    QTest::newRow("*.avi leaves a hidden .avi out") << "*.avi"
+                                                    << ".clip.avi" << false;
+    QTest::newRow("* leaves a leading-dot name out") << "*"
+                                                     << ".hidden" << false;
+    QTest::newRow(".* takes a leading-dot name") << ".*"
+                                                 << ".hidden" << true;
+    QTest::newRow(".* takes no plain name") << ".*"
+                                            << "clip.avi" << false;
+    QTest::newRow("dot pattern among others, hidden") << "*.mkv; .h*"
+                                                      << ".hidden" << true;
+    QTest::newRow("dot pattern among others, plain") << "*.mkv; .h*"
+                                                     << "a.mkv" << true;
+    QTest::newRow("dot pattern among others, hidden .mkv") << "*.mkv; .h*"
+                                                           << ".x.mkv" << false;
     QTest::newRow("*.AVI ignores case") << "*.AVI"
                                         << "clip.avi" << true;
     QTest::newRow("*.avi ignores case") << "*.avi"
@@ -103,6 +119,25 @@ void ChooserRulesTest::pattern()
     QFETCH(QString, name);
     QFETCH(bool, matches);
     QCOMPARE(FilePattern(pattern).matches(name), matches);
+}
+
+void ChooserRulesTest::dotNamesShown_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("*.*") << "*.*" << false;
+    QTest::newRow("blank") << "" << false;
+    QTest::newRow("a dot later") << "*.avi" << false;
+    QTest::newRow(".*") << ".*" << true;
+    QTest::newRow("after blanks") << "  .config" << true;
+    QTest::newRow("one of several") << "*.mkv;.*" << true;
+}
+
+void ChooserRulesTest::dotNamesShown()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, shown);
+    QCOMPARE(ShowsDotNames(pattern), shown);
 }
 
 void ChooserRulesTest::matchingNamesKeepsOrder()

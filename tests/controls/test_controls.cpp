@@ -6,12 +6,22 @@
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
+#include "controls/videowindow.h"
+#include "support/testsupport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -55,6 +65,11 @@ private Q_SLOTS:
     void contextHelpReportsTheControl();
     void statusLineKeepsTextForControlWithoutHelp();
     void bubbleHelpShowsTheHelpText();
+    void newBubbleStaysItsWholeTime();
+    void toolButtonActsOnEnterAndReturn();
+    void playTime_data();
+    void playTime();
+    void playBarShowsTheTimeAndNamesItsMenu();
 };
 
 void ControlsTest::everyStockPictureIsDrawnAndDistinct()
@@ -202,6 +217,135 @@ void ControlsTest::bubbleHelpShowsTheHelpText()
                 bubble->isVisible());
     QCOMPARE(bubble->text(), QStringLiteral("change backcolor"));
     QVERIFY(bubble->styleSheet().contains(QColor(255, 255, 224).name()));
+}
+
+void ControlsTest::newBubbleStaysItsWholeTime()
+{
+    QWidget window;
+    window.resize(200, 100);
+    // Away from the corner, where the pointer of the offscreen screen rests.
+    auto* first = new ToolButton(&window);
+    first->move(40, 40);
+    first->setHelpText(QStringLiteral("first"));
+    auto* second = new ToolButton(&window);
+    second->move(100, 40);
+    second->setHelpText(QStringLiteral("second"));
+    auto* help = new ContextHelp(&window);
+    help->setBubbleDelay(20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The pointer comes to rest on one control, then on the other.
+    const auto point = [](QWidget* control) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(control, &enter);
+    };
+    point(first);
+    QLabel* bubble = nullptr;
+    QTRY_VERIFY((bubble = window.findChild<QLabel*>(QStringLiteral("bubbleHelp"))) != nullptr &&
+                bubble->isVisible());
+    // Part way through the first bubble's time, the second control's bubble comes up.
+    // It stays its whole 2 s: the first bubble's time running out must not hide it.
+    QTest::qWait(1000);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    point(second);
+    QTRY_VERIFY(bubble->isVisible() && bubble->text() == QStringLiteral("second"));
+    QTRY_VERIFY_WITH_TIMEOUT(!bubble->isVisible(), 10000);
+    // Timers may fire up to 5 % early.
+    QVERIFY2(sinceSecond.elapsed() >= 1900, qPrintable(QString::number(sinceSecond.elapsed())));
+}
+
+void ControlsTest::toolButtonActsOnEnterAndReturn()
+{
+    ToolButton button;
+    QSignalSpy clicked(&button, &QToolButton::clicked);
+    QTest::keyClick(&button, Qt::Key_Return);
+    QTRY_COMPARE(clicked.size(), 1);
+    QTest::keyClick(&button, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_COMPARE(clicked.size(), 2);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QTRY_COMPARE(clicked.size(), 3);
+    // Held down, the key clicks once; with Ctrl it is not the button's.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&button, &repeat);
+    QTest::keyClick(&button, Qt::Key_Return, Qt::ControlModifier);
+    QTest::qWait(300);
+    QCOMPARE(clicked.size(), 3);
+}
+
+void ControlsTest::playTime_data()
+{
+    QTest::addColumn<double>("elapsed");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << 0.0 << 105.4 << "0:00 / 1:45";
+    QTest::newRow("partway") << 12.9 << 105.0 << "0:12 / 1:45";
+    QTest::newRow("ten minutes") << 601.0 << 4199.0 << "0:10:01 / 1:09:59";
+    QTest::newRow("an hour") << 3600.0 << 7322.0 << "1:00:00 / 2:02:02";
+    QTest::newRow("long minutes") << 59.0 << 3599.0 << "0:59 / 59:59";
+    QTest::newRow("beyond the end") << 200.0 << 105.0 << "1:45 / 1:45";
+    QTest::newRow("before the start") << -3.0 << 10.0 << "0:00 / 0:10";
+    QTest::newRow("no length") << 5.0 << 0.0 << "0:00 / 0:00";
+    QTest::newRow("not a number") << std::nan("") << std::numeric_limits<double>::infinity() << "0:00 / 0:00";
+}
+
+void ControlsTest::playTime()
+{
+    QFETCH(double, elapsed);
+    QFETCH(double, total);
+    QFETCH(QString, text);
+    QCOMPARE(PlayTimeText(elapsed, total), text);
+}
+
+void ControlsTest::playBarShowsTheTimeAndNamesItsMenu()
+{
+    testing::RecordingVideoEngines engines;
+    engines.frame = QSize(320, 240);
+    QWidget window;
+    auto* video = new VideoWindow(&window);
+    SetTag(video, QStringLiteral("depress arrow to start"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!video->timeLabel()->isVisible());
+    video->setFileName(QFile::encodeName(testing::ClipPath(QStringLiteral("clip-320x240.mp4"))));
+    QTRY_VERIFY(video->timeLabel()->isVisible());
+    QCOMPARE(video->timeLabel()->text(), QStringLiteral("0:00 / 0:10"));
+    video->seekRelative(5.0);
+    QCOMPARE(video->timeLabel()->text(), QStringLiteral("0:05 / 0:10"));
+    QCOMPARE(video->timeLabel()->accessibleName(), QStringLiteral("Time played: 0:05 of 0:10"));
+    // Beside the position bar, inside the play bar.
+    QVERIFY(video->timeLabel()->geometry().left() >= video->positionBar()->geometry().right());
+    QVERIFY(video->timeLabel()->geometry().right() < video->menuButton()->geometry().left());
+    QVERIFY(video->timeLabel()->width() >=
+            video->timeLabel()->fontMetrics().horizontalAdvance(video->timeLabel()->text()));
+    // The menu's help names the menu; the rest of the window keeps the window's.
+    QCOMPARE(Hwnd2TagText(video->menuButton()), QStringLiteral("Volume, speed and zoom"));
+    QCOMPARE(Hwnd2TagText(video->playButton()), QStringLiteral("depress arrow to start"));
+
+    // The volume menu ticks the volume the keys set when it offers it, else none.
+    QMenu* volumes = video->menuButton()->menu()->actions().constFirst()->menu();
+    QVERIFY(volumes != nullptr);
+    const auto ticked = [volumes] {
+        QStringList names;
+        for (const QAction* choice : volumes->actions()) {
+            if (choice->isChecked()) {
+                names.append(choice->text());
+            }
+        }
+        return names;
+    };
+    QCOMPARE(ticked(), QStringList{QStringLiteral("100 %")});
+    video->stepVolume(-1);
+    QCOMPARE(ticked(), QStringList());
+    video->toggleMute();
+    QCOMPARE(ticked(), QStringList{QStringLiteral("Mute")});
+    video->toggleMute();
+    QCOMPARE(video->settings().volume, 900);
+    video->stepVolume(-4);
+    QCOMPARE(ticked(), QStringList{QStringLiteral("50 %")});
+
+    video->setFileName({});
+    QVERIFY(!video->timeLabel()->isVisible());
 }
 
 QTEST_MAIN(ControlsTest)

@@ -15,13 +15,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace testing;
 
@@ -83,6 +90,10 @@ private Q_SLOTS:
     void fitsAndCentresButLeavesMinimisedAlone();
     void openMovieThroughTheChooser();
     void closingSavesBookThenSettings();
+    void keysActWhereverTheFocusIs();
+    void fullScreenAndBack();
+    void fullScreenHidesTheRowWhilePlaying();
+    void droppedFileOpens();
 
 private:
     void selectEntry(config* book, int row) const;
@@ -384,6 +395,207 @@ void MoviesTest::closingSavesBookThenSettings()
     QVERIFY(settings.startsWith(".main\r\nkept\r\n"));
     QCOMPARE(settings.count("\r\n"), 32);
     QVERIFY(!player.isVisible());
+}
+
+namespace {
+
+// A started player window, active, with a clip open as a 320x240 picture of 10 s.
+struct OpenPlayer
+{
+    OpenPlayer() { engines.frame = QSize(320, 240); }
+    bool open()
+    {
+        if (!player.load()) {
+            return false;
+        }
+        player.show();
+        player.activateWindow();
+        if (!QTest::qWaitForWindowActive(&player)) {
+            return false;
+        }
+        player.MCIWnd1()->setFileName(QFile::encodeName(ClipPath(kClips.at(0))));
+        return QTest::qWaitFor([this] { return !player.MCIWnd1()->frameSize().isEmpty(); }, 5000);
+    }
+    // A key typed where the focus is, as the window system delivers it.
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &player, static_cast<Qt::Key>(key), modifiers);
+    }
+
+    RecordingVideoEngines engines;
+    ScriptedInstanceGuard alone{true};
+    movies player;
+};
+
+} // namespace
+
+void MoviesTest::keysActWhereverTheFocusIs()
+{
+    OpenPlayer open;
+    QVERIFY(open.open());
+    VideoWindow* video = open.player.MCIWnd1();
+    // Whichever control has the focus: the open button (Space once pressed it and
+    // asked for a file), the exit button, the position bar.
+    for (QWidget* focus :
+         {static_cast<QWidget*>(open.player.CUAToolButton(1)),
+          static_cast<QWidget*>(open.player.CUAToolButton(2)), static_cast<QWidget*>(video->positionBar())}) {
+        const QString name = focus->objectName();
+        focus->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+        open.type(Qt::Key_Space);
+        QVERIFY2(video->isPlaying(), qPrintable(name));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        open.type(Qt::Key_Space);
+        QVERIFY2(!video->isPlaying(), qPrintable(name));
+
+        video->seekTo(0.0);
+        open.type(Qt::Key_Right);
+        QCOMPARE(video->position(), 5.0);
+        open.type(Qt::Key_Left);
+        open.type(Qt::Key_Left);
+        QCOMPARE(video->position(), 0.0);
+        open.type(Qt::Key_Right, Qt::ShiftModifier); // a minute on, held to the clip's end
+        QCOMPARE(video->position(), 10.0);
+        open.type(Qt::Key_Home);
+        QCOMPARE(video->position(), 0.0);
+        QCOMPARE(video->positionBar()->value(), 0);
+
+        open.type(Qt::Key_Down);
+        QCOMPARE(video->settings().volume, 900);
+        open.type(Qt::Key_M);
+        QCOMPARE(video->settings().volume, 0);
+        open.type(Qt::Key_M);
+        QCOMPARE(video->settings().volume, 900);
+        open.type(Qt::Key_Up);
+        open.type(Qt::Key_Up);
+        QCOMPARE(video->settings().volume, 1000);
+        QVERIFY(open.player.isVisible());
+    }
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MoviesTest::fullScreenAndBack()
+{
+    OpenPlayer open;
+    QVERIFY(open.open());
+    movies& player = open.player;
+    VideoWindow* video = player.MCIWnd1();
+    const QSize fitted = FittedWindowSize(video->size(), 22);
+    QTRY_COMPARE_WITH_TIMEOUT(player.size(), fitted, 2000);
+    const QRect before = player.geometry();
+    const QSize screen = player.screen()->geometry().size();
+
+    player.CUAToolButton(4)->setFocus();
+    open.type(Qt::Key_F);
+    QVERIFY(player.isShowingFullScreen());
+    QTRY_COMPARE(player.size(), screen);
+    // The picture fills the screen at its aspect; the fit-and-centre timer leaves it.
+    QCOMPARE(video->geometry(), QRect(QPoint(0, 0), screen));
+    QCOMPARE(video->positionBar()->isVisible(), true);
+    QTest::qWait(1200);
+    QCOMPARE(player.size(), screen);
+    const QImage shown = video->grab().toImage();
+    QCOMPARE(shown.size(), screen);
+
+    open.type(Qt::Key_Escape);
+    QVERIFY(!player.isShowingFullScreen());
+    QTRY_COMPARE(player.geometry(), before);
+    QCOMPARE(video->geometry(), QRect(Twips(120), Twips(600), fitted.width() - Twips(500), video->height()));
+    QCOMPARE(video->size(), QSize(320, 263));
+    // The timer goes on: a window moved away comes back to the middle.
+    player.move(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(player.geometry(), before, 2000);
+
+    // A double-click on the picture goes to full screen and back; F leaves it too.
+    QWidget* picture = video->findChild<QWidget*>(QStringLiteral("surface"));
+    QVERIFY(picture != nullptr && picture->isVisible());
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, picture->rect().center());
+    QVERIFY(player.isShowingFullScreen());
+    open.type(Qt::Key_F);
+    QVERIFY(!player.isShowingFullScreen());
+    QTRY_COMPARE(player.geometry(), before);
+    // A double-click on the play bar is the bar's.
+    QTest::mouseDClick(video->playButton(), Qt::LeftButton, {}, video->playButton()->rect().center());
+    QVERIFY(!player.isShowingFullScreen());
+}
+
+void MoviesTest::fullScreenHidesTheRowWhilePlaying()
+{
+    OpenPlayer open;
+    QVERIFY(open.open());
+    movies& player = open.player;
+    VideoWindow* video = player.MCIWnd1();
+    player.setShowingFullScreen(true);
+    QVERIFY(player.isChromeShown());
+    // Paused, the row and the play bar stay however long the pointer rests.
+    QTest::qWait(2500);
+    QVERIFY(player.isChromeShown());
+    QVERIFY(player.CUAToolButton(1)->isVisible());
+    QCOMPARE(player.cursor().shape(), Qt::BlankCursor);
+
+    video->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isChromeShown(), 5000);
+    QVERIFY(!player.CUAToolButton(1)->isVisible());
+    QVERIFY(!video->positionBar()->isVisible());
+    QVERIFY(!video->isChromeVisible());
+
+    // The pointer moves: everything comes back, the pointer too.
+    QTest::mouseMove(player.windowHandle(), QPoint(200, 200));
+    QTRY_VERIFY(player.isChromeShown());
+    QVERIFY(player.CUAToolButton(1)->isVisible());
+    QVERIFY(video->positionBar()->isVisible());
+    QVERIFY(player.cursor().shape() != Qt::BlankCursor);
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isChromeShown(), 5000);
+
+    // Pausing brings them back; leaving full screen shows them for good.
+    video->stop();
+    QVERIFY(player.isChromeShown());
+    video->play();
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isChromeShown(), 5000);
+    player.setShowingFullScreen(false);
+    QVERIFY(player.isChromeShown());
+    QVERIFY(video->positionBar()->isVisible());
+    QTest::qWait(2500);
+    QVERIFY(player.isChromeShown());
+    QVERIFY(player.cursor().shape() != Qt::BlankCursor);
+}
+
+void MoviesTest::droppedFileOpens()
+{
+    RecordingVideoEngines engines;
+    ScriptedInstanceGuard alone(true);
+    movies player;
+    QVERIFY(player.load());
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    // A name that is not UTF-8 arrives as its bytes, as the file manager names it.
+    const QByteArray name = QFile::encodeName(folder_->path()) + "/caf\xe9 clip.mkv";
+    const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "x", 1), 1);
+    ::close(fd);
+    const auto drop = [&](const QByteArray& uris) {
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uris);
+        const QPoint at = player.MCIWnd1()->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&player, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&player, &dropped);
+        return dropped.isAccepted();
+    };
+    QVERIFY(!drop("https://example.org/clip.mkv\r\n"));
+    QVERIFY(engines.opened.isEmpty());
+    QVERIFY(drop("file://" + name.toPercentEncoding("/") + "\r\nfile:///other.mkv\r\n"));
+    QCOMPARE(engines.opened, QList<QByteArray>{name});
+    QCOMPARE(player.MCIWnd1()->fileName(), name);
+    QVERIFY(boxes_->shown.isEmpty());
+    // The temporary folder cannot name it to remove it.
+    ::unlink(name.constData());
 }
 
 QTEST_MAIN(MoviesTest)

@@ -1,18 +1,26 @@
-// The player window's rules that need no window: the colour cycle, the fit, and the
-// limits that keep the window on the screen.
+// The player window's rules that need no window: the colour cycle, the fit, the
+// limits that keep the window on the screen, and the files of a drop.
 
+#include "app/droppedfiles.h"
 #include "controls/picturefit.h"
 #include "player/colourcycle.h"
 #include "player/windowfit.h"
 
 #include <QMargins>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 class PlayerRulesTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void droppedFiles_data();
+    void droppedFiles();
+    void droppedUrlsWithoutTheirList();
+    void titleOfFile_data();
+    void titleOfFile();
     void colourCycle_data();
     void colourCycle();
     void designColourIsNotInTheCycle();
@@ -122,6 +130,61 @@ void PlayerRulesTest::limitsKeepTheWholeWindowOnTheScreen()
     // The tool row ends at 3360 twips (224 px): the narrowest video window leaves the
     // row's 120 twips margin on the right too.
     QCOMPARE(FittedWindowSize({NarrowestVideoWindow(224), 23}, 22).width(), 232);
+}
+
+void PlayerRulesTest::droppedFiles_data()
+{
+    QTest::addColumn<QByteArray>("uriList");
+    QTest::addColumn<QList<QByteArray>>("files");
+    using Files = QList<QByteArray>;
+    QTest::newRow("one") << QByteArray("file:///films/a.mkv\r\n") << Files{"/films/a.mkv"};
+    QTest::newRow("in order, LF ends")
+        << QByteArray("file:///b.mkv\nfile:///a.mkv") << Files{"/b.mkv", "/a.mkv"};
+    QTest::newRow("escaped bytes as they are")
+        << QByteArray("file:///caf%E9%20%2541.mkv\r\n") << Files{"/caf\xe9 %41.mkv"};
+    QTest::newRow("this machine") << QByteArray("file://localhost/a.mkv\r\nFILE:/b.mkv\r\n")
+                                  << Files{"/a.mkv", "/b.mkv"};
+    QTest::newRow("comments, blanks, other places")
+        << QByteArray("# from a file manager\r\n\r\nhttps://example.org/a.mkv\r\nfile://elsewhere/c.mkv\r\n"
+                      "file:relative.mkv\r\nfile:///d.mkv\r\n")
+        << Files{"/d.mkv"};
+    QTest::newRow("nothing") << QByteArray() << Files{};
+}
+
+void PlayerRulesTest::droppedFiles()
+{
+    QFETCH(QByteArray, uriList);
+    QFETCH(QList<QByteArray>, files);
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), uriList);
+    QCOMPARE(DroppedFiles(&data), files);
+}
+
+void PlayerRulesTest::droppedUrlsWithoutTheirList()
+{
+    QMimeData data;
+    data.setText(QStringLiteral("/not/a/url.mkv"));
+    QVERIFY(DroppedFiles(&data).isEmpty());
+    QVERIFY(DroppedFiles(nullptr).isEmpty());
+}
+
+void PlayerRulesTest::titleOfFile_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("title");
+    QTest::newRow("extension") << QByteArray("/films/My Movie.mkv") << QByteArray("My Movie");
+    QTest::newRow("last extension only") << QByteArray("/films/part.1.avi") << QByteArray("part.1");
+    QTest::newRow("none") << QByteArray("/films/README") << QByteArray("README");
+    QTest::newRow("dot name") << QByteArray("/films/.clip") << QByteArray(".clip");
+    QTest::newRow("bytes kept") << QByteArray("/caf\xe9.mkv") << QByteArray("caf\xe9");
+    QTest::newRow("a dot in the folder") << QByteArray("/a.b/clip") << QByteArray("clip");
+}
+
+void PlayerRulesTest::titleOfFile()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, title);
+    QCOMPARE(TitleOfFile(path), title);
 }
 
 QTEST_GUILESS_MAIN(PlayerRulesTest)

@@ -1,0 +1,216 @@
+// The player's keys on a private X server, typed from outside as a user types them:
+// Space plays wherever the focus is, F fills the screen and Escape gives the window
+// back, Enter and Return act on a focused tool button.
+
+#include "app/twips.h"
+#include "player/windowfit.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+using namespace testing;
+
+namespace {
+
+const QString kPlayerTitle = QStringLiteral(" ");
+const QString kChooserTitle = QStringLiteral("Flickbin 1.40");
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+constexpr int kButtonHeight = 22;
+
+QPoint Centre(const QRect& twips)
+{
+    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
+}
+
+} // namespace
+
+class KeysTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void keysOfThePlayer();
+
+private:
+    void click(const QString& window, QPoint client) const;
+    void key(const QString& keys) const;
+    bool chooserShown() const;
+    bool pickInChooser(const QString& fileName) const;
+    QRect clientOf(const QString& window) const { return x_->windowGeometry(window); }
+    bool waitForClient(const QString& window, const std::function<bool(QRect)>& test) const;
+    QImage shot(const QString& window, const QString& name) const;
+
+    std::unique_ptr<XSession> x_;
+    std::unique_ptr<InstalledCopy> copy_;
+    std::unique_ptr<QProcess> flickbin_;
+};
+
+void KeysTest::initTestCase()
+{
+    x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
+    if (!x_->isRunning()) {
+        QSKIP("Xvfb is not installed");
+    }
+}
+
+void KeysTest::cleanup()
+{
+    if (flickbin_ && flickbin_->state() != QProcess::NotRunning) {
+        flickbin_->kill();
+        flickbin_->waitForFinished();
+    }
+    flickbin_.reset();
+    copy_.reset();
+}
+
+void KeysTest::click(const QString& window, QPoint client) const
+{
+    const QPoint at = clientOf(window).topLeft() + client;
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                        QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(50);
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(150);
+}
+
+void KeysTest::key(const QString& keys) const
+{
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    QThread::msleep(150);
+}
+
+bool KeysTest::chooserShown() const
+{
+    return !x_->run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Flickbin 1\\.40$")})
+                .trimmed()
+                .isEmpty();
+}
+
+bool KeysTest::pickInChooser(const QString& fileName) const
+{
+    const QString chooser = x_->waitForWindow(kChooserTitle);
+    if (chooser.isEmpty()) {
+        return false;
+    }
+    click(chooser, Centre({900, 180, 2055, 285}));
+    key(QStringLiteral("ctrl+a"));
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), fileName});
+    QThread::msleep(200);
+    click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
+    click(chooser, Centre({2160, 3900, 855, 375}));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        if (!chooserShown()) {
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+bool KeysTest::waitForClient(const QString& window, const std::function<bool(QRect)>& test) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        if (test(clientOf(window))) {
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QImage KeysTest::shot(const QString& window, const QString& name) const
+{
+    const QString path = QDir(ArtifactsFolder()).filePath(name);
+    return x_->screenshot(path, window) ? QImage(path) : QImage();
+}
+
+void KeysTest::keysOfThePlayer()
+{
+    copy_ = std::make_unique<InstalledCopy>();
+    flickbin_ = std::make_unique<QProcess>();
+    flickbin_->setProcessEnvironment(x_->environment());
+    flickbin_->setWorkingDirectory(ClipPath(QString()));
+    flickbin_->start(copy_->executable(), {});
+    QVERIFY(flickbin_->waitForStarted());
+    const QString player = x_->waitForWindow(kPlayerTitle);
+    QVERIFY2(!player.isEmpty(), "no player window");
+
+    // The open button keeps the focus once the clip is open.
+    click(player, Centre({120, 120, 360, 330}));
+    QVERIFY2(pickInChooser(QStringLiteral("clip-320x240.mp4")), "could not pick the clip");
+    const QSize fitted = FittedWindowSize(QSize(320, 240 + Twips(345)), kButtonHeight);
+    QVERIFY(waitForClient(player, [&](QRect client) { return client.size() == fitted; }));
+    QTest::qWait(700);
+    const QRect windowed = clientOf(player);
+
+    // Space plays the clip; it no longer presses the open button.
+    const QRect picture(Twips(120), Twips(600), 320, 240);
+    const QImage before = shot(player, QStringLiteral("keys-1-opened.png"));
+    key(QStringLiteral("space"));
+    QTest::qWait(1500);
+    QVERIFY2(!chooserShown(), "Space opened the chooser");
+    const QImage playing = shot(player, QStringLiteral("keys-2-playing.png"));
+    QVERIFY2(before.copy(picture) != playing.copy(picture), "the picture did not change");
+
+    // F fills the screen; Escape gives the window back where it was, at its size.
+    key(QStringLiteral("f"));
+    QVERIFY2(waitForClient(player,
+                           [](QRect client) { return client == QRect(0, 0, kScreenWidth, kScreenHeight); }),
+             qPrintable(QStringLiteral("full screen is %1,%2 %3x%4")
+                            .arg(clientOf(player).x())
+                            .arg(clientOf(player).y())
+                            .arg(clientOf(player).width())
+                            .arg(clientOf(player).height())));
+    QTest::qWait(1000);
+    QCOMPARE(clientOf(player), QRect(0, 0, kScreenWidth, kScreenHeight));
+    const QImage full = shot(player, QStringLiteral("keys-3-full-screen.png"));
+    // The picture fills the screen at its aspect: 1280 x 960, black bands above and
+    // below. The test pattern's colour band reaches from side to side.
+    const int kBandRow = 32 + 960 * 200 / 240;
+    const auto lit = [&full](int x, int y) { return qGray(full.pixel(x, y)) > 24; };
+    QVERIFY2(!lit(kScreenWidth / 2, 8), "no band above the picture");
+    QVERIFY2(lit(4, kBandRow) && lit(kScreenWidth - 5, kBandRow),
+             "the picture does not reach the screen's sides");
+    key(QStringLiteral("Escape"));
+    QVERIFY2(waitForClient(player, [&](QRect client) { return client == windowed; }),
+             qPrintable(QStringLiteral("back at %1,%2 %3x%4")
+                            .arg(clientOf(player).x())
+                            .arg(clientOf(player).y())
+                            .arg(clientOf(player).width())
+                            .arg(clientOf(player).height())));
+
+    // Return on a focused tool button presses it: the colour button, then, three
+    // buttons back in the keyboard order, the exit button.
+    const QPoint panel(Twips(2700), Twips(285));
+    click(player, Centre({3000, 120, 360, 330}));
+    QTRY_COMPARE_WITH_TIMEOUT(shot(player, QStringLiteral("keys-4-colour.png")).pixelColor(panel),
+                              QColor(192, 192, 192), 3000);
+    key(QStringLiteral("Return"));
+    QTRY_COMPARE_WITH_TIMEOUT(shot(player, QStringLiteral("keys-5-colour.png")).pixelColor(panel),
+                              QColor(128, 0, 0), 3000);
+    QVERIFY(flickbin_->state() == QProcess::Running);
+    key(QStringLiteral("shift+Tab"));
+    key(QStringLiteral("shift+Tab"));
+    key(QStringLiteral("shift+Tab"));
+    key(QStringLiteral("Return"));
+    QVERIFY2(flickbin_->waitForFinished(10000), "Return on the exit button did not quit");
+    QCOMPARE(flickbin_->exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(KeysTest)
+#include "test_e2e_keys.moc"
