@@ -7,7 +7,6 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
@@ -17,6 +16,8 @@
 #include <QTransform>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -286,12 +287,14 @@ void VideoWindow::setFileName(const QByteArray& path)
         fitToFrame();
         return;
     }
-    const QFileInfo info(QFile::decodeName(path));
-    if (!info.exists()) {
+    // Asked of the bytes themselves: a name that is not valid in the locale's encoding
+    // would not survive a round trip through QString.
+    struct stat status = {};
+    if (::stat(path.constData(), &status) != 0) {
         engineFailed(tr("The file does not exist."));
         return;
     }
-    if (!info.isFile()) {
+    if (!S_ISREG(status.st_mode)) {
         engineFailed(tr("This is not a file that can be played."));
         return;
     }

@@ -6,10 +6,14 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
+
+#include <cstdio>
 
 using namespace testing;
 
@@ -45,6 +49,12 @@ private Q_SLOTS:
     void audioOnlyShowsThePlayBarAlone();
     void badFilesReportAndStayUsable_data();
     void badFilesReportAndStayUsable();
+    void theFileAskedForLastOwnsTheOutcome();
+    void anotherFileOpensPausedWithPlayShown();
+    void positionBarJumpsToAClickAndSteps();
+    void limitsHoldThePictureAndTheWidth();
+    void engineMessagesGoToTheirCategoryWhenAskedFor();
+    void aNameThatIsNotUtf8Plays();
 
 private:
     std::unique_ptr<TempProgramFolder> folder_;
@@ -194,6 +204,196 @@ void VideoWindowTest::badFilesReportAndStayUsable()
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QCOMPARE(video_->frameSize(), QSize(176, 144));
     QCOMPARE(boxes_->shown.size(), 1);
+}
+
+// Two files asked for before the engine's answer about the first has been handled:
+// only the second's outcome reaches the window, whichever of the two fails. The GUI
+// thread is held while the engine gets on with the first file, so that its answer is
+// waiting in the queue when the second is asked for, as on a busy machine.
+void VideoWindowTest::theFileAskedForLastOwnsTheOutcome()
+{
+    const auto holdTheGuiThread = [] { QThread::msleep(400); };
+    folder_->write(QStringLiteral("notes.avi"), QByteArray(4096, 'x'));
+    const QByteArray bad = QFile::encodeName(folder_->filePath(QStringLiteral("notes.avi")));
+    const QByteArray big = QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4")));
+    const QByteArray small = QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv")));
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    QSignalSpy failed(video_, &VideoWindow::failed);
+
+    video_->setFileName(bad);
+    holdTheGuiThread();
+    video_->setFileName(small);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTest::qWait(300);
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(video_->frameSize(), QSize(176, 144));
+    QVERIFY(failed.isEmpty());
+    QVERIFY(boxes_->shown.isEmpty());
+
+    // The other way round: a load of the earlier file neither resizes the window nor
+    // hides the later file's failure.
+    loaded.clear();
+    video_->setFileName(big);
+    holdTheGuiThread();
+    video_->setFileName(bad);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kLoadTimeoutMs);
+    QTest::qWait(300);
+    QVERIFY(loaded.isEmpty());
+    QVERIFY(video_->frameSize().isEmpty());
+    QCOMPARE(video_->height(), video_->playBarHeight());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes_->shown.size(), 1, kLoadTimeoutMs);
+    QVERIFY(boxes_->shown.at(0).text.contains(QStringLiteral("notes.avi")));
+
+    // Between two clips the window keeps the first one's size until the second's is known.
+    QList<QSize> sizes;
+    video_->setFileName(big);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    struct SizeWatch : QObject
+    {
+        QList<QSize>* sizes;
+        SizeWatch(QObject* parent, QList<QSize>* seen)
+            : QObject(parent)
+            , sizes(seen)
+        {
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize) {
+                sizes->append(static_cast<QWidget*>(watched)->size());
+            }
+            return false;
+        }
+    };
+    video_->installEventFilter(new SizeWatch(video_, &sizes));
+    video_->setFileName(small);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(sizes, QList<QSize>{QSize(176, 144 + video_->playBarHeight())});
+}
+
+void VideoWindowTest::anotherFileOpensPausedWithPlayShown()
+{
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    video_->play();
+    QTRY_VERIFY_WITH_TIMEOUT(video_->isPlaying(), kLoadTimeoutMs);
+    QCOMPARE(video_->playButton()->toolTip(), QStringLiteral("Stop"));
+    const QImage stopPicture = video_->playButton()->icon().pixmap(16, 16).toImage();
+
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTest::qWait(300);
+    QVERIFY(!video_->isPlaying());
+    QCOMPARE(video_->playButton()->toolTip(), QStringLiteral("Play"));
+    QCOMPARE(video_->playButton()->accessibleName(), QStringLiteral("Play"));
+    QVERIFY(video_->playButton()->icon().pixmap(16, 16).toImage() != stopPicture);
+    const int position = video_->positionBar()->value();
+    QTest::qWait(600);
+    QCOMPARE(video_->positionBar()->value(), position);
+}
+
+void VideoWindowTest::positionBarJumpsToAClickAndSteps()
+{
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QSlider* bar = video_->positionBar();
+    QTRY_VERIFY(bar->isEnabled());
+    const int length = bar->maximum();
+    QVERIFY(length >= 4000);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+    QVERIFY2(qAbs(bar->value() - length / 2) < length / 8, qPrintable(QString::number(bar->value())));
+    // The engine is told: the position it reports follows the click.
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(bar->value() - length / 2) < length / 8, kLoadTimeoutMs);
+
+    bar->setFocus();
+    bar->setValue(0);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->value(), 5000);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    QCOMPARE(bar->value(), qMin(length, 30000));
+}
+
+void VideoWindowTest::limitsHoldThePictureAndTheWidth()
+{
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    const int bar = video_->playBarHeight();
+    video_->setSizeLimits(250, QSize(400, 150 + bar));
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    // Scaled down with its aspect to the height, and widened to the minimum.
+    QCOMPARE(video_->pictureSize(), QSize(200, 150));
+    QCOMPARE(video_->size(), QSize(250, 150 + bar));
+    // Zoom is held by the same limits.
+    video_->setZoom(200);
+    QCOMPARE(video_->pictureSize(), QSize(200, 150));
+    video_->setZoom(100);
+
+    // No picture: back to the width without one, whatever was shown before.
+    video_->setSizeLimits(0, QSize());
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("tone.ogg"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(video_->size(), QSize(VideoWindow::widthWithoutPicture(), bar));
+}
+
+// Latin-1 names from old archives and FAT media: the bytes are opened as they are.
+void VideoWindowTest::aNameThatIsNotUtf8Plays()
+{
+    const QByteArray name = QFile::encodeName(folder_->path()) + "/caf\xe9.mkv";
+    QFile source(ClipPath(QStringLiteral("clip-176x144.mkv")));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray content = source.readAll();
+    FILE* copy = std::fopen(name.constData(), "wb");
+    QVERIFY(copy != nullptr);
+    QCOMPARE(std::fwrite(content.constData(), 1, static_cast<std::size_t>(content.size()), copy),
+             static_cast<std::size_t>(content.size()));
+    std::fclose(copy);
+
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(name);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(video_->frameSize(), QSize(176, 144));
+    QCOMPARE(video_->fileName(), name);
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+namespace {
+
+QStringList gLogged;
+
+void RecordVideoMessages(QtMsgType /*type*/, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category != nullptr && QByteArray(context.category) == "flickbin.video") {
+        gLogged.append(text);
+    }
+}
+
+} // namespace
+
+void VideoWindowTest::engineMessagesGoToTheirCategoryWhenAskedFor()
+{
+    gLogged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordVideoMessages);
+    const auto openOneClip = [] {
+        QWidget window;
+        VideoWindow video(&window);
+        QSignalSpy loaded(&video, &VideoWindow::fileLoaded);
+        video.setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-176x144.mkv"))));
+        return loaded.wait(kLoadTimeoutMs);
+    };
+    QVERIFY(openOneClip());
+    QTest::qWait(200);
+    QVERIFY2(gLogged.isEmpty(), qPrintable(gLogged.join(u'\n')));
+
+    QLoggingCategory::setFilterRules(QStringLiteral("flickbin.video.debug=true"));
+    const bool opened = openOneClip();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    QVERIFY(opened);
+    QVERIFY(!gLogged.isEmpty());
 }
 
 QTEST_MAIN(VideoWindowTest)

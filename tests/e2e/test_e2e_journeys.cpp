@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void typicalUse();
     void staysCentredAndMinimisedIsLeftAlone();
     void followsAClipOfAnotherSize();
+    void clipsAsPeopleHaveThemStayWholeOnTheScreen();
 
 private:
     // Starts the copy in the clips folder, so the chooser opens there.
@@ -281,6 +283,98 @@ void JourneysTest::followsAClipOfAnotherSize()
             FittedWindowSize({qMax(frame.width(), kNarrowest), frame.height() + Twips(345)}, kButtonHeight);
         QVERIFY2(waitForClientSize(player, fitted), qPrintable(name));
     }
+    quit(player);
+}
+
+// From the movie book, on a real X server with a window manager: a clip larger than
+// the screen, a phone clip with a rotation and a tiny clip. The program survives each,
+// its whole window, frame included, stays on the screen with its tool row, and the
+// exit button is still there to click.
+void JourneysTest::clipsAsPeopleHaveThemStayWholeOnTheScreen()
+{
+    QTemporaryDir clips;
+    QString error;
+    const QString uhd = clips.filePath(QStringLiteral("uhd.mp4"));
+    const QString phonePlain = clips.filePath(QStringLiteral("phone-plain.mp4"));
+    const QString phone = clips.filePath(QStringLiteral("phone.mp4"));
+    const QString tiny = clips.filePath(QStringLiteral("tiny.mp4"));
+    const QStringList x264{QStringLiteral("-c:v"),    QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p"), QStringLiteral("-preset"), QStringLiteral("ultrafast")};
+    const QString lavfi = QStringLiteral("lavfi");
+    QVERIFY2(RunFfmpeg(QStringList{"-f", lavfi, "-i", "testsrc=s=3840x2160:r=5", "-t", "1"} + x264 +
+                           QStringList{uhd},
+                       &error),
+             qPrintable(error));
+    QVERIFY2(RunFfmpeg(QStringList{"-f", lavfi, "-i", "testsrc=s=1280x720:r=10", "-t", "1"} + x264 +
+                           QStringList{phonePlain},
+                       &error),
+             qPrintable(error));
+    QVERIFY2(RunFfmpeg({"-i", phonePlain, "-c", "copy", "-metadata:s:v:0", "rotate=90", phone}, &error),
+             qPrintable(error));
+    QVERIFY2(RunFfmpeg(QStringList{"-f", lavfi, "-i", "testsrc=s=160x120:r=10", "-t", "1"} + x264 +
+                           QStringList{tiny},
+                       &error),
+             qPrintable(error));
+    {
+        QFile list(copy_->filePath(QStringLiteral("movies.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        for (const QString& clip : {uhd, phone, tiny}) {
+            list.write("Clip\r\n" + QFile::encodeName(clip) + "\r\n\r\n");
+        }
+    }
+    const QString player = start();
+    QVERIFY(!player.isEmpty());
+    click(player, Centre({600, 120, 360, 330}));
+    const QString book = x_->waitForWindow(kBookTitle);
+    QVERIFY(!book.isEmpty());
+    click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
+
+    const auto frameOf = [this](const QString& window) {
+        // The frame the window manager draws: left, right, top, bottom.
+        const QString extents = x_->run(
+            QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+        const QStringList parts = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        const QRect client = clientOf(window);
+        if (parts.size() != 4) {
+            return client;
+        }
+        return client.adjusted(-parts.at(0).trimmed().toInt(), -parts.at(2).trimmed().toInt(),
+                               parts.at(1).trimmed().toInt(), parts.at(3).trimmed().toInt());
+    };
+    const QRect screen(0, 0, kScreenWidth, kScreenHeight);
+    const QStringList names{QStringLiteral("3840 x 2160"), QStringLiteral("phone, turned"),
+                            QStringLiteral("160 x 120")};
+    for (int row = 0; row < names.size(); ++row) {
+        if (row > 0) {
+            x_->run(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), book});
+            click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
+            for (int down = 0; down < row; ++down) {
+                key(QStringLiteral("Down"));
+            }
+        }
+        click(book, Centre({600, 0, 360, 330}));
+        // Let the clip load and the window fit itself for a few ticks.
+        QTest::qWait(2500);
+        QVERIFY2(flickbin_->state() == QProcess::Running, qPrintable(names.at(row)));
+        const QRect frame = frameOf(player);
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1: the window lies at %2,%3 %4 x %5")
+                                                        .arg(names.at(row))
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())));
+        QVERIFY2(clientOf(player).width() >= Twips(3480), qPrintable(names.at(row)));
+        if (row == 0) {
+            // Much larger than the screen: scaled down to fill its width or its height.
+            QVERIFY(frame.width() > kScreenWidth * 3 / 4 || frame.height() > kScreenHeight * 3 / 4);
+        }
+        if (row == 1) {
+            // The phone clip stands upright: taller than wide.
+            QVERIFY2(clientOf(player).height() > clientOf(player).width(), qPrintable(names.at(row)));
+        }
+    }
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), player});
     quit(player);
 }
 

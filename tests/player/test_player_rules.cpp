@@ -1,8 +1,11 @@
-// The player window's rules that need no window: the colour cycle and the fit.
+// The player window's rules that need no window: the colour cycle, the fit, and the
+// limits that keep the window on the screen.
 
+#include "controls/picturefit.h"
 #include "player/colourcycle.h"
 #include "player/windowfit.h"
 
+#include <QMargins>
 #include <QTest>
 
 class PlayerRulesTest : public QObject
@@ -15,6 +18,10 @@ private Q_SLOTS:
     void designColourIsNotInTheCycle();
     void fit_data();
     void fit();
+    void pictureFit_data();
+    void pictureFit();
+    void limitsKeepTheWholeWindowOnTheScreen_data();
+    void limitsKeepTheWholeWindowOnTheScreen();
 };
 
 void PlayerRulesTest::colourCycle_data()
@@ -64,6 +71,57 @@ void PlayerRulesTest::fit()
     QFETCH(QSize, video);
     QFETCH(QSize, window);
     QCOMPARE(FittedWindowSize(video, 22), window);
+}
+
+void PlayerRulesTest::pictureFit_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QSize>("bounds");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("within bounds") << QSize(320, 240) << 100 << QSize(800, 600) << QSize(320, 240);
+    QTest::newRow("no bounds") << QSize(3840, 2160) << 100 << QSize() << QSize(3840, 2160);
+    QTest::newRow("wider than the bounds")
+        << QSize(3840, 2160) << 100 << QSize(1200, 900) << QSize(1200, 675);
+    QTest::newRow("taller than the bounds") << QSize(480, 854) << 100 << QSize(800, 500) << QSize(281, 500);
+    QTest::newRow("zoom within bounds") << QSize(176, 144) << 200 << QSize(800, 600) << QSize(352, 288);
+    QTest::newRow("zoom capped") << QSize(320, 240) << 200 << QSize(500, 500) << QSize(500, 375);
+    QTest::newRow("half size") << QSize(176, 144) << 50 << QSize(800, 600) << QSize(88, 72);
+    QTest::newRow("no picture") << QSize() << 100 << QSize(800, 600) << QSize();
+    QTest::newRow("a sliver stays a pixel") << QSize(10000, 2) << 100 << QSize(100, 100) << QSize(100, 1);
+}
+
+void PlayerRulesTest::pictureFit()
+{
+    QFETCH(QSize, display);
+    QFETCH(int, zoom);
+    QFETCH(QSize, bounds);
+    QFETCH(QSize, shown);
+    QCOMPARE(FitPicture(display, zoom, bounds), shown);
+}
+
+void PlayerRulesTest::limitsKeepTheWholeWindowOnTheScreen_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::newRow("1280 x 1024, no frame") << QSize(1280, 1024) << QMargins();
+    QTest::newRow("1280 x 1024, frame") << QSize(1280, 1024) << QMargins(1, 20, 1, 4);
+    QTest::newRow("800 x 600 below a panel") << QSize(800, 570) << QMargins(4, 24, 4, 4);
+    QTest::newRow("odd sizes") << QSize(1023, 767) << QMargins(3, 17, 3, 3);
+}
+
+void PlayerRulesTest::limitsKeepTheWholeWindowOnTheScreen()
+{
+    QFETCH(QSize, available);
+    QFETCH(QMargins, frame);
+    const QSize video = LargestVideoWindow(available, frame, 22);
+    const QSize window = FittedWindowSize(video, 22).grownBy(frame);
+    QVERIFY(window.width() <= available.width() && window.height() <= available.height());
+    // And no more than rounding short of it.
+    QVERIFY(window.width() >= available.width() - 2 && window.height() >= available.height() - 2);
+    // The tool row ends at 3360 twips (224 px): the narrowest video window leaves the
+    // row's 120 twips margin on the right too.
+    QCOMPARE(FittedWindowSize({NarrowestVideoWindow(224), 23}, 22).width(), 232);
 }
 
 QTEST_GUILESS_MAIN(PlayerRulesTest)

@@ -26,6 +26,24 @@ QString ArtifactsFolder()
     return folder;
 }
 
+bool RunFfmpeg(const QStringList& arguments, QString* error)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        *error = QStringLiteral("ffmpeg is not installed");
+        return false;
+    }
+    QProcess process;
+    process.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} +
+                              arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(process.readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
 TempProgramFolder::TempProgramFolder()
 {
     ResetGlobals();

@@ -18,6 +18,9 @@ namespace testing {
 QString ClipPath(const QString& name);
 // Folder where tests leave what a person should look at (screenshots).
 QString ArtifactsFolder();
+// Runs ffmpeg quietly with these arguments to make a clip; false, with ffmpeg's
+// words in *error, when it fails or is missing.
+bool RunFfmpeg(const QStringList& arguments, QString* error);
 
 // A fresh program folder for one test: the settings file, the movie list and the
 // user guide are looked for here. Global state is reset on entry and on exit.
