@@ -60,4 +60,12 @@ check_desktop_files() { # root-of-share expected-exec
 check_desktop_files "$portable/share" "$portable/flickbin"
 check_desktop_files "$system/share" /usr/bin/flickbin
 
+# Each installed program runs from where it lies and finds its engine module: the
+# version text names libmpv's version only when the module loaded.
+for program in "$portable/flickbin" "$system/bin/flickbin"; do
+  out=$(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version) || fail "$program --version failed"
+  [ "$(echo "$out" | head -1)" = "Flickbin 1.40" ] || fail "$program --version: $out"
+  echo "$out" | grep -q '^libmpv [0-9]' || fail "$program did not find its engine: $out"
+done
+
 echo "installed layouts check out"

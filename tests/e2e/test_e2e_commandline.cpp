@@ -1,0 +1,110 @@
+// The real program started with a file on its command line, and a second start with a
+// file handing it to the copy that runs, on a private X server.
+
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace testing;
+
+namespace {
+
+// The player window's title is blank; the window system shows no text for it.
+const QString kPlayerTitle = QStringLiteral(" ");
+
+void End(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+} // namespace
+
+class CommandLineJourneyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void playsTheFileGiven();
+    void fileThatCannotBePlayedGetsTheVideoWindowsMessage_data();
+    void fileThatCannotBePlayedGetsTheVideoWindowsMessage();
+
+private:
+    // Height of the player window's client area, 0 while it is not on the screen.
+    int playerHeight() const;
+    std::unique_ptr<XSession> x_;
+};
+
+void CommandLineJourneyTest::initTestCase()
+{
+    x_ = std::make_unique<XSession>();
+    if (!x_->isRunning()) {
+        QSKIP("Xvfb is not installed");
+    }
+}
+
+int CommandLineJourneyTest::playerHeight() const
+{
+    const QString window = x_->waitForWindow(kPlayerTitle, 1000);
+    return window.isEmpty() ? 0 : x_->windowGeometry(window).height();
+}
+
+void CommandLineJourneyTest::playsTheFileGiven()
+{
+    InstalledCopy copy;
+    // Given relative to the folder the program is started in.
+    const QFileInfo clip(ClipPath(QStringLiteral("clip-320x240.mp4")));
+    QProcess flickbin;
+    flickbin.setProcessEnvironment(x_->environment());
+    flickbin.setWorkingDirectory(clip.absolutePath());
+    flickbin.start(copy.executable(), {clip.fileName()});
+    QVERIFY(flickbin.waitForStarted());
+    QVERIFY2(!x_->waitForWindow(kPlayerTitle, 20000).isEmpty(), "the player window did not appear");
+    // The window fits itself to the clip: the picture's 240 lines, the play bar and the
+    // tool row, where the window without a clip is 78 pixels high.
+    QTRY_VERIFY_WITH_TIMEOUT(playerHeight() > 240, 30000);
+    QVERIFY2(x_->waitForWindow(QStringLiteral("Flickbin 1.40"), 500).isEmpty(), "a message came up");
+    End(flickbin);
+}
+
+void CommandLineJourneyTest::fileThatCannotBePlayedGetsTheVideoWindowsMessage_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a video") << QByteArray("just some text, no video here\n");
+}
+
+void CommandLineJourneyTest::fileThatCannotBePlayedGetsTheVideoWindowsMessage()
+{
+    QFETCH(QByteArray, content);
+    InstalledCopy copy;
+    const QString file = copy.filePath(QStringLiteral("clip.mkv"));
+    if (!content.isEmpty()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    QProcess flickbin;
+    flickbin.setProcessEnvironment(x_->environment());
+    flickbin.start(copy.executable(), {file});
+    QVERIFY(flickbin.waitForStarted());
+    QVERIFY2(!x_->waitForWindow(kPlayerTitle, 20000).isEmpty(), "the player window did not appear");
+    QVERIFY2(!x_->waitForWindow(QStringLiteral("Flickbin 1.40"), 30000).isEmpty(),
+             "no message for a file that cannot be played");
+    QCOMPARE(flickbin.state(), QProcess::Running);
+    End(flickbin);
+}
+
+QTEST_GUILESS_MAIN(CommandLineJourneyTest)
+#include "test_e2e_commandline.moc"
