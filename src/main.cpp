@@ -1,4 +1,7 @@
 #include "app/commandline.h"
+#include "app/handover.h"
+#include "app/paths.h"
+#include "app/seams.h"
 #include "controls/videoengine.h"
 #include "controls/videowindow.h"
 #include "player/movies.h"
@@ -7,6 +10,17 @@
 #include <QTimer>
 
 #include <clocale>
+
+namespace {
+
+// Opens a file given from outside as the open button opens a picked one.
+void OpenGiven(movies& player, const QByteArray& file)
+{
+    PreloadVideoEngine();
+    player.MCIWnd1()->setFileName(file);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -25,15 +39,29 @@ int main(int argc, char* argv[])
         return AnswerCommandLine(line);
     }
 
+    // A second start given a file hands it to the copy that runs and ends without a
+    // word; when that copy does not take it, start-up refuses as it always has.
+    const QString handOverName = HandOverSocketName(ProgramFolder());
+    if (!line.file.isEmpty() && !Instances().claim() && HandOverToRunningCopy(handOverName, line.file)) {
+        return 0;
+    }
     movies player;
     if (!player.load()) {
         return 0;
     }
+    HandOverServer handOver;
+    QObject::connect(&handOver, &HandOverServer::fileReceived, &player, [&player](const QByteArray& file) {
+        if (player.isMinimized()) {
+            player.showNormal();
+        }
+        player.raise();
+        player.activateWindow();
+        OpenGiven(player, file);
+    });
+    handOver.listen(handOverName);
     player.show();
     if (!line.file.isEmpty()) {
-        // Opened as the open button opens a picked file, once the window is up.
-        PreloadVideoEngine();
-        QTimer::singleShot(0, &player, [&player, file = line.file] { player.MCIWnd1()->setFileName(file); });
+        QTimer::singleShot(0, &player, [&player, file = line.file] { OpenGiven(player, file); });
     }
     return QApplication::exec();
 }

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void playsTheFileGiven();
     void fileThatCannotBePlayedGetsTheVideoWindowsMessage_data();
     void fileThatCannotBePlayedGetsTheVideoWindowsMessage();
+    void secondStartHandsItsFileToTheRunningCopy();
 
 private:
     // Height of the player window's client area, 0 while it is not on the screen.
@@ -104,6 +105,47 @@ void CommandLineJourneyTest::fileThatCannotBePlayedGetsTheVideoWindowsMessage()
              "no message for a file that cannot be played");
     QCOMPARE(flickbin.state(), QProcess::Running);
     End(flickbin);
+}
+
+void CommandLineJourneyTest::secondStartHandsItsFileToTheRunningCopy()
+{
+    InstalledCopy copy;
+    QProcess first;
+    first.setProcessEnvironment(x_->environment());
+    first.start(copy.executable(), {});
+    QVERIFY(first.waitForStarted());
+    QVERIFY2(!x_->waitForWindow(kPlayerTitle, 20000).isEmpty(), "the player window did not appear");
+    QVERIFY(playerHeight() < 240);
+
+    QProcess second;
+    second.setProcessEnvironment(x_->environment());
+    second.start(copy.executable(), {ClipPath(QStringLiteral("clip-320x240.mp4"))});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    // The running copy plays it: its window fits itself to the clip.
+    QTRY_VERIFY_WITH_TIMEOUT(playerHeight() > 240, 30000);
+    // The second start showed nothing: no refusal, no second player window.
+    QVERIFY(x_->waitForWindow(QStringLiteral("Flickbin"), 500).isEmpty());
+    QCOMPARE(x_->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^ $")})
+                 .trimmed()
+                 .count(QLatin1Char('\n')),
+             0);
+
+    // A second start without a file still meets the old refusal.
+    QProcess third;
+    third.setProcessEnvironment(x_->environment());
+    third.start(copy.executable(), {});
+    QVERIFY(third.waitForStarted());
+    const QString message = x_->waitForWindow(QStringLiteral("Flickbin"), 20000);
+    QVERIFY2(!message.isEmpty(), "the third start showed no refusal");
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), message});
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY(third.waitForFinished(10000));
+    QCOMPARE(third.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    End(first);
 }
 
 QTEST_GUILESS_MAIN(CommandLineJourneyTest)

@@ -1,0 +1,145 @@
+#include "app/handover.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A path longer than this is no file name the system could open.
+constexpr quint32 kLongestName = 64 * 1024;
+constexpr char kTaken = '1';
+
+// A folder that this user owns and nobody else can enter, under the temporary folder
+// so that both starts find it whatever their session variables say.
+QString PrivateFolder()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/flickbin-" +
+                              QByteArray::number(static_cast<qulonglong>(::getuid()));
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    struct stat info = {};
+    // Someone else's folder, a link or a folder others may enter is not used.
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & 077) != 0) {
+        return {};
+    }
+    return QFile::decodeName(folder);
+}
+
+} // namespace
+
+QString HandOverSocketName(const QString& folder)
+{
+    const QString place = PrivateFolder();
+    if (place.isEmpty()) {
+        return {};
+    }
+    QString key = QFileInfo(folder).canonicalFilePath();
+    if (key.isEmpty()) {
+        key = QDir::cleanPath(QDir(folder).absolutePath());
+    }
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(key), QCryptographicHash::Sha256).toHex().left(32);
+    return QDir(place).filePath(QStringLiteral("flickbin-%1.socket").arg(QString::fromLatin1(hash)));
+}
+
+HandOverServer::HandOverServer(QObject* parent)
+    : QObject(parent)
+    , server_(new QLocalServer(this))
+{
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &HandOverServer::accept);
+}
+
+HandOverServer::~HandOverServer() = default;
+
+bool HandOverServer::listen(const QString& name)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    if (server_->listen(name)) {
+        return true;
+    }
+    if (server_->serverError() != QAbstractSocket::AddressInUseError) {
+        return false;
+    }
+    QLocalServer::removeServer(name);
+    return server_->listen(name);
+}
+
+void HandOverServer::accept()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A caller that never finishes its message is not waited for.
+        QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        read(socket);
+    }
+}
+
+void HandOverServer::read(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() < 4) {
+        return;
+    }
+    QByteArray head = socket->peek(4);
+    const quint32 length = qFromBigEndian<quint32>(head.constData());
+    if (length == 0 || length > kLongestName) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(length)) {
+        return;
+    }
+    socket->read(4);
+    const QByteArray path = socket->read(length);
+    // Whatever follows is no part of the message.
+    socket->readAll();
+    socket->write(&kTaken, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+    // Only absolute names are opened: the second start made its name absolute.
+    if (path.startsWith('/') && !path.contains('\0')) {
+        Q_EMIT fileReceived(path);
+    }
+}
+
+bool HandOverToRunningCopy(const QString& name, const QByteArray& path, int timeoutMs)
+{
+    if (name.isEmpty() || path.isEmpty() || static_cast<quint32>(path.size()) > kLongestName) {
+        return false;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs)) {
+        return false;
+    }
+    char head[4];
+    qToBigEndian<quint32>(static_cast<quint32>(path.size()), head);
+    socket.write(head, 4);
+    socket.write(path);
+    if (!socket.waitForBytesWritten(timeoutMs)) {
+        return false;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(timeoutMs)) {
+            return false;
+        }
+    }
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 && answer == kTaken;
+}
