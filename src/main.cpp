@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "app/handover.h"
-#include "app/paths.h"
 #include "app/seams.h"
+#include "app/userfolders.h"
 #include "controls/videoengine.h"
 #include "controls/videowindow.h"
 #include "player/movies.h"
@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
 
     // A second start given a file hands it to the copy that runs and ends without a
     // word; when that copy does not take it, start-up refuses as it always has.
-    const QString handOverName = HandOverSocketName(ProgramFolder());
+    const QString handOverName = HandOverSocketName(SettingsFolder());
     if (!line.file.isEmpty() && !Instances().claim() && HandOverToRunningCopy(handOverName, line.file)) {
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "app/paths.h"
 
+#include "app/userfolders.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -17,6 +19,7 @@ QString ProgramFolder()
 void SetProgramFolder(const QString& folder)
 {
     programFolderOverride = folder;
+    ForgetFoldersInUse();
 }
 
 QString JoinPath(const QString& folder, const QString& name)

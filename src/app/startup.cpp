@@ -4,6 +4,7 @@
 #include "app/paths.h"
 #include "app/seams.h"
 #include "app/settings.h"
+#include "app/userfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,12 @@ bool OpenSettings()
 {
     const QString path = SettingsPath();
     const QString setup = JoinPath(ProgramFolder(), QStringLiteral("setup.exe"));
+    // A program folder that cannot be written keeps the files in the user's own
+    // folders, made here on the first start.
+    if (QString folderError; !MakeFoldersInUse(&folderError)) {
+        TellSettingsFailure(path, folderError);
+        return false;
+    }
     // The file is created at most once: a file that still cannot be read after that
     // ends start-up instead of looping.
     for (bool created = false;; created = true) {
