@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <optional>
 
 #include <unistd.h>
@@ -31,8 +32,10 @@ const FoldersInUse& Choose()
     if (!chosen) {
         const QString program = ProgramFolder();
         // Asked of the system, not of the permission bits: a read-only mount refuses
-        // writes whatever the bits say.
-        if (::access(QFile::encodeName(program).constData(), W_OK) == 0) {
+        // writes whatever the bits say. Only a refusal sends the files elsewhere; a
+        // folder that cannot be found is reported when its files are opened.
+        if (::access(QFile::encodeName(program).constData(), W_OK) == 0 ||
+            (errno != EROFS && errno != EACCES && errno != EPERM)) {
             chosen = FoldersInUse{program, program, false};
         } else {
             chosen = FoldersInUse{QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
