@@ -132,8 +132,10 @@ bool HandOverToRunningCopy(const QString& name, const QByteArray& path, int time
     qToBigEndian<quint32>(static_cast<quint32>(path.size()), head);
     socket.write(head, 4);
     socket.write(path);
-    if (!socket.waitForBytesWritten(timeoutMs)) {
-        return false;
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(timeoutMs)) {
+            return false;
+        }
     }
     while (socket.bytesAvailable() < 1) {
         if (!socket.waitForReadyRead(timeoutMs)) {
