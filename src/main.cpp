@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/handover.h"
 #include "app/seams.h"
+#include "app/shutdownsignals.h"
 #include "app/userfolders.h"
 #include "controls/videoengine.h"
 #include "controls/videowindow.h"
@@ -49,6 +50,9 @@ int main(int argc, char* argv[])
     if (!player.load()) {
         return 0;
     }
+    // A signal or the session's end closes the player as its exit button does.
+    ShutdownSignals outside;
+    QObject::connect(&outside, &ShutdownSignals::shutdownRequested, &player, &QWidget::close);
     HandOverServer handOver;
     QObject::connect(&handOver, &HandOverServer::fileReceived, &player, [&player](const QByteArray& file) {
         if (player.isMinimized()) {

@@ -9,7 +9,7 @@ bool gStartupDone = false;
 
 QString gChooserPattern;
 bool gChooserCancelled = false;
-QString gChooserResult;
+QByteArray gChooserResult;
 
 std::array<QByteArray, kMovieSlots> gMoviePaths;
 

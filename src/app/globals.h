@@ -31,7 +31,8 @@ extern bool gStartupDone;
 // The chooser request: the requester sets the pattern, shows the chooser, then reads the answer.
 extern QString gChooserPattern;
 extern bool gChooserCancelled;
-extern QString gChooserResult;
+// The chosen file's full path as the system's bytes: the same bytes are stored and opened.
+extern QByteArray gChooserResult;
 
 // Slot i holds the video file path of the movie book's entry at position i, as raw bytes.
 inline constexpr int kMovieSlots = 1001;

@@ -1,18 +1,12 @@
 #include "app/handover.h"
 
-#include <QCryptographicHash>
+#include "app/instancelock.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QtEndian>
-
-#include <cerrno>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -20,39 +14,17 @@ namespace {
 constexpr quint32 kLongestName = 64 * 1024;
 constexpr char kTaken = '1';
 
-// A folder that this user owns and nobody else can enter, under the temporary folder
-// so that both starts find it whatever their session variables say.
-QString PrivateFolder()
-{
-    const QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/flickbin-" +
-                              QByteArray::number(static_cast<qulonglong>(::getuid()));
-    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    struct stat info = {};
-    // Someone else's folder, a link or a folder others may enter is not used.
-    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0) {
-        return {};
-    }
-    return QFile::decodeName(folder);
-}
-
 } // namespace
 
 QString HandOverSocketName(const QString& folder)
 {
-    const QString place = PrivateFolder();
+    const QString place = InstanceLockFolder();
     if (place.isEmpty()) {
         return {};
     }
-    QString key = QFileInfo(folder).canonicalFilePath();
-    if (key.isEmpty()) {
-        key = QDir::cleanPath(QDir(folder).absolutePath());
-    }
-    const QByteArray hash =
-        QCryptographicHash::hash(QFile::encodeName(key), QCryptographicHash::Sha256).toHex().left(32);
-    return QDir(place).filePath(QStringLiteral("flickbin-%1.socket").arg(QString::fromLatin1(hash)));
+    QString name = InstanceLockName(folder);
+    name.replace(QLatin1String(".lock"), QLatin1String(".socket"));
+    return QDir(place).filePath(name);
 }
 
 HandOverServer::HandOverServer(QObject* parent)

@@ -3,6 +3,7 @@
 #include "app/userfolders.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 
 namespace {
 QString programFolderOverride;
@@ -28,4 +29,22 @@ QString JoinPath(const QString& folder, const QString& name)
         return folder + name;
     }
     return folder + QLatin1Char('/') + name;
+}
+
+QByteArray JoinNativePath(const QByteArray& folder, const QByteArray& name)
+{
+    if (folder.endsWith('/')) {
+        return folder + name;
+    }
+    return folder + '/' + name;
+}
+
+QString DisplayName(const QByteArray& name)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString shown = utf8.decode(name);
+    if (utf8.hasError()) {
+        shown = QString::fromLatin1(name);
+    }
+    return shown;
 }

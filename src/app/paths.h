@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The folder of the running executable, where the user guide lives, and the settings
@@ -11,3 +12,11 @@ void SetProgramFolder(const QString& folder);
 // Joins a folder and a name with one separator: none is added when the folder
 // already ends with one, as the root "/" does.
 QString JoinPath(const QString& folder, const QString& name);
+// The same for paths as the system's bytes, which are what is stored and opened.
+QByteArray JoinNativePath(const QByteArray& folder, const QByteArray& name);
+
+// A file name or path as the user reads it: decoded as UTF-8, or, when the bytes are
+// not valid UTF-8 (names from old archives and FAT media), one character per byte as
+// Latin-1, so that no byte turns into the same replacement mark. Only for showing:
+// the bytes are what is kept.
+QString DisplayName(const QByteArray& name);

@@ -1,9 +1,10 @@
 #include "app/seams.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
+#include "app/instancelock.h"
+#include "app/paths.h"
+#include "app/userfolders.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -55,8 +56,8 @@ public:
     }
 };
 
-// One lock file per user and per executable: a copy of the program folder elsewhere
-// is another program and may run beside this one. A lock left by a process that has
+// One lock per user and per program folder: two copies writing the same settings
+// and movie list would undo each other's saves. A lock left by a process that has
 // died is taken over.
 class LockFileInstanceGuard final : public InstanceGuard
 {
@@ -66,30 +67,24 @@ public:
         if (lock_ && lock_->isLocked()) {
             return true;
         }
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        QString folder = InstanceLockFolder();
+        if (folder.isEmpty()) {
+            folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        }
         if (folder.isEmpty()) {
             folder = QDir::tempPath();
         }
-        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-        const QByteArray key =
-            QCryptographicHash::hash(exe.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-        lock_ = std::make_unique<QLockFile>(
-            JoinFolder(folder, QStringLiteral("flickbin-%1.lock").arg(QString::fromLatin1(key))));
+        lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(InstanceLockName(SettingsFolder())));
         lock_->setStaleLockTime(0);
         if (lock_->tryLock(0)) {
             return true;
         }
         // The only sound reason to refuse is a live holder; anything else (an
-        // unwritable runtime folder) must not keep the user from the program.
+        // unwritable lock folder) must not keep the user from the program.
         return lock_->error() != QLockFile::LockFailedError;
     }
 
 private:
-    static QString JoinFolder(const QString& folder, const QString& name)
-    {
-        return QDir(folder).filePath(name);
-    }
-
     std::unique_ptr<QLockFile> lock_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/paths.h"
+#include "app/savefile.h"
 #include "app/seams.h"
 #include "app/settings.h"
 #include "app/userfolders.h"
@@ -32,6 +33,10 @@ bool StartUp()
                               QStringLiteral("You may only run one copy of ") + gAppTitle);
             return false;
         }
+        // This is the only copy on the folder now, so no save of another is under way:
+        // whatever a killed save left beside the two files goes.
+        RemoveLeftoversOfSaves(SettingsFolder(), {gFileStem + QStringLiteral(".fil")});
+        RemoveLeftoversOfSaves(MovieListFolder(), {QStringLiteral("movies.txt")});
         if (!OpenSettings()) {
             return false;
         }

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Runs the start-up steps once: the single-instance test, the installation check and
-// the settings file. Returns false when the program must end now, without showing a
-// window. A later call only sets the application title again.
+// Runs the start-up steps once: the single-instance test, the removal of what killed
+// saves left beside the two files, the installation check and the settings file.
+// Returns false when the program must end now, without showing a window. A later
+// call only sets the application title again.
 bool StartUp();
 
 // Opens the settings file and reads its main section, creating the file on the first

@@ -205,7 +205,7 @@ void config::loadBook()
             keepFile_ = true;
             Messages().warning(player_, gApplicationTitle,
                                QStringLiteral("The movie book %1 could not be read: %2\n"
-                                              "It will not be saved when the movie book closes, so "
+                                              "It will not be saved while the movie book is open, so "
                                               "the file keeps what it holds.")
                                    .arg(Native(listFile_), readError));
         }
@@ -334,13 +334,13 @@ void config::addEntry()
     if (gChooserCancelled) {
         return;
     }
-    const MovieEntry entry{FileText(title), QFile::encodeName(gChooserResult)};
+    const MovieEntry entry{FileText(title), gChooserResult};
     if (!IsStorableEntry(entry)) {
         // A line break would split the entry and shift every one after it in the file.
         Messages().warning(this, gApplicationTitle,
                            QStringLiteral("%1 cannot be kept in the movie book: the movie book cannot "
                                           "store a name that holds a line break.")
-                               .arg(Native(gChooserResult)));
+                               .arg(DisplayName(gChooserResult)));
         return;
     }
     auto* item = new QListWidgetItem(ListedTitle(entry.title));
@@ -348,6 +348,8 @@ void config::addEntry()
     List1_->addItem(item);
     gMoviePaths.at(List1_->count() - 1) = entry.path;
     Text1_->clear();
+    // Saved at once: a logout, a kill or a crash later on must not take the entry along.
+    saveBook();
 }
 
 void config::deleteEntry()
@@ -365,6 +367,7 @@ void config::deleteEntry()
     }
     List1_->setCurrentItem(nullptr);
     List1_->clearSelection();
+    saveBook();
 }
 
 void config::viewEntry()
@@ -394,10 +397,28 @@ void config::saveBook()
     }
     const QByteArray content = WriteMovieList(entries());
     QString error;
-    if (!SaveFileWhole(listFile_, content, &error)) {
+    if (SaveFileWhole(listFile_, content, &error)) {
+        saveFailing_ = false;
+        return;
+    }
+    // Told once: every change while the fault lasts would otherwise ask for an OK. The
+    // entries stay in the list, so the next save that works writes them all. The save
+    // at closing is the last chance, so its failure is always told.
+    if (unloaded_) {
         Messages().warning(this, gApplicationTitle,
                            QStringLiteral("The movie book could not be saved to %1: %2\n"
-                                          "The file was left as it was.")
+                                          "The file was left as it was: the changes made since it "
+                                          "was last saved are not in it.")
+                               .arg(Native(listFile_), error));
+        return;
+    }
+    if (!saveFailing_) {
+        saveFailing_ = true;
+        Messages().warning(this, gApplicationTitle,
+                           QStringLiteral("The movie book could not be saved to %1: %2\n"
+                                          "The file was left as it was. The movie book keeps its "
+                                          "entries and saves them at the next change and when it "
+                                          "closes.")
                                .arg(Native(listFile_), error));
     }
 }

@@ -14,8 +14,8 @@ class movies;
 struct MovieEntry;
 
 // The movie book: the catalogue of titles and their video files, kept in "movies.txt"
-// in the program folder. It loads when created and saves whenever it closes; it
-// deletes itself when closed.
+// in the program folder. It loads when created, saves after every change and
+// whenever it closes; it deletes itself when closed.
 class config : public QWidget
 {
     Q_OBJECT
@@ -77,6 +77,8 @@ private:
     QList<MovieEntry> beyond_;
     // The file exists but could not be read: saving what little was read would lose it.
     bool keepFile_ = false;
+    // The last save failed and the user has been told: a save that fails again says nothing.
+    bool saveFailing_ = false;
     // Frame margins are known only once the window manager has framed the window.
     bool framed_ = false;
     bool unloaded_ = false;

@@ -1,7 +1,14 @@
 #include "chooser/filelist.h"
 
+#include "app/paths.h"
 #include "chooser/filepattern.h"
 #include "chooser/folders.h"
+
+namespace {
+
+constexpr int kNameRole = Qt::UserRole;
+
+} // namespace
 
 FileList::FileList(QWidget* parent)
     : QListWidget(parent)
@@ -11,7 +18,7 @@ FileList::FileList(QWidget* parent)
     setUniformItemSizes(true);
 }
 
-void FileList::setPath(const QString& path)
+void FileList::setPath(const QByteArray& path)
 {
     path_ = path;
     refresh();
@@ -32,16 +39,28 @@ void FileList::setPattern(const QString& pattern)
     fill();
 }
 
-QString FileList::selectedName() const
+QByteArray FileList::selectedName() const
 {
     const QList<QListWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    return selected.isEmpty() ? QByteArray() : nameOf(selected.first());
+}
+
+QByteArray FileList::nameOf(const QListWidgetItem* line)
+{
+    return line != nullptr ? line->data(kNameRole).toByteArray() : QByteArray();
 }
 
 void FileList::fill()
 {
     setUpdatesEnabled(false);
     clear();
-    addItems(MatchingNames(names_, pattern_));
+    const FilePattern pattern(pattern_);
+    for (const QByteArray& name : std::as_const(names_)) {
+        const QString shown = DisplayName(name);
+        if (pattern.matches(shown)) {
+            auto* line = new QListWidgetItem(shown, this);
+            line->setData(kNameRole, name);
+        }
+    }
     setUpdatesEnabled(true);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
-// The chooser's file list: the names of one folder's files that match a pattern.
+// The chooser's file list: the names of one folder's files that match a pattern. Each
+// line shows a readable form of the name and keeps the name's bytes with it.
 
+#include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QListWidget>
 #include <QString>
-#include <QStringList>
 
 class FileList : public QListWidget
 {
@@ -13,24 +16,29 @@ class FileList : public QListWidget
 public:
     explicit FileList(QWidget* parent = nullptr);
 
-    QString path() const { return path_; }
+    // The folder, as shown.
+    QString path() const { return QFile::decodeName(path_); }
+    QByteArray nativePath() const { return path_; }
     // Shows the files of this folder; a folder that cannot be read shows none.
-    void setPath(const QString& path);
+    void setPath(const QByteArray& path);
     // Reads the folder again.
     void refresh();
 
     QString pattern() const { return pattern_; }
-    // Shows only the names that match (see FilePattern); the folder is not read again.
+    // Shows only the names whose shown form matches (see FilePattern); the folder is
+    // not read again.
     void setPattern(const QString& pattern);
 
-    // The name of the selected file, empty when none is selected.
-    QString selectedName() const;
+    // The name of the selected file as the folder holds it, empty when none is selected.
+    QByteArray selectedName() const;
+    // The name of the file on a line, as the folder holds it.
+    static QByteArray nameOf(const QListWidgetItem* line);
 
 private:
     void fill();
 
-    QString path_;
+    QByteArray path_;
     QString pattern_ = QStringLiteral("*.*");
     // Every file of the folder, sorted, so that typing a pattern only filters.
-    QStringList names_;
+    QList<QByteArray> names_;
 };

@@ -2,7 +2,6 @@
 
 #include "chooser/folders.h"
 
-#include <QDir>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -43,19 +42,19 @@ FolderList::FolderList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { Q_EMIT entryClicked(item->data(kPathRole).toString()); });
+            [this](QListWidgetItem* item) { Q_EMIT entryClicked(item->data(kPathRole).toByteArray()); });
 }
 
-bool FolderList::setPath(const QString& path)
+bool FolderList::setNativePath(const QByteArray& path)
 {
-    const QString clean = QDir::cleanPath(path);
-    if (!QDir::isAbsolutePath(clean) || !CanOpenFolder(clean)) {
+    const QByteArray clean = CleanFolderPath(path);
+    if (!CanOpenFolder(clean)) {
         return false;
     }
     const bool changed = clean != path_;
     rebuild(clean);
     if (changed) {
-        Q_EMIT pathChanged(path_);
+        Q_EMIT pathChanged(this->path());
     }
     return true;
 }
@@ -66,22 +65,22 @@ void FolderList::refresh()
         rebuild(path_);
         return;
     }
-    const QString nearest = NearestOpenableFolder(path_);
+    const QByteArray nearest = NearestOpenableFolder(path_);
     if (!nearest.isEmpty()) {
-        setPath(nearest);
+        setNativePath(nearest);
     }
 }
 
-QString FolderList::highlightedPath() const
+QByteArray FolderList::highlightedNativePath() const
 {
     const QListWidgetItem* item = currentItem();
-    return item != nullptr ? item->data(kPathRole).toString() : QString();
+    return item != nullptr ? item->data(kPathRole).toByteArray() : QByteArray();
 }
 
-QString FolderList::entryPath(int row) const
+QByteArray FolderList::entryNativePath(int row) const
 {
     const QListWidgetItem* entry = item(row);
-    return entry != nullptr ? entry->data(kPathRole).toString() : QString();
+    return entry != nullptr ? entry->data(kPathRole).toByteArray() : QByteArray();
 }
 
 void FolderList::mouseDoubleClickEvent(QMouseEvent* event)
@@ -91,7 +90,7 @@ void FolderList::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
-void FolderList::rebuild(const QString& path)
+void FolderList::rebuild(const QByteArray& path)
 {
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);

@@ -2,8 +2,11 @@
 
 // The chooser's folder list: the open folder with the folders above it and its
 // subfolders. The highlight (the current entry) moves with the keyboard without
-// opening anything; a click opens the entry.
+// opening anything; a click opens the entry. Paths are kept as the system's bytes;
+// the QString forms are for showing.
 
+#include <QByteArray>
+#include <QFile>
 #include <QListWidget>
 #include <QString>
 
@@ -15,18 +18,22 @@ public:
     explicit FolderList(QWidget* parent = nullptr);
 
     // The open folder.
-    QString path() const { return path_; }
+    QString path() const { return QFile::decodeName(path_); }
+    QByteArray nativePath() const { return path_; }
     // Opens the folder and highlights it. A folder that cannot be read is not opened:
     // false, and nothing changes.
-    bool setPath(const QString& path);
+    bool setPath(const QString& path) { return setNativePath(QFile::encodeName(path)); }
+    bool setNativePath(const QByteArray& path);
     // Reads the open folder again; if it can no longer be read, opens the nearest
     // folder above it that can.
     void refresh();
 
     // The full path of the highlighted entry, empty when none is.
-    QString highlightedPath() const;
+    QString highlightedPath() const { return QFile::decodeName(highlightedNativePath()); }
+    QByteArray highlightedNativePath() const;
     // The full path of any entry.
-    QString entryPath(int row) const;
+    QString entryPath(int row) const { return QFile::decodeName(entryNativePath(row)); }
+    QByteArray entryNativePath(int row) const;
     // The row of the open folder.
     int openRow() const { return openRow_; }
 
@@ -34,14 +41,14 @@ Q_SIGNALS:
     // The open folder changed.
     void pathChanged(const QString& path);
     // The user clicked an entry; the dialog decides what that does.
-    void entryClicked(const QString& path);
+    void entryClicked(const QByteArray& path);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void rebuild(const QString& path);
+    void rebuild(const QByteArray& path);
 
-    QString path_;
+    QByteArray path_;
     int openRow_ = -1;
 };

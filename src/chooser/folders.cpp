@@ -2,13 +2,10 @@
 
 #include "app/paths.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,42 +23,62 @@ bool LiesIn(const QString& path, const QString& root)
     return path == root || (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'));
 }
 
-QStringList ListNames(const QString& path, QDir::Filters filters)
+// The folder's entries of one kind, read with the names the system gives: QDir would
+// hand them over decoded, and a name that is not valid UTF-8 would come back changed.
+QList<QByteArray> ListNames(const QByteArray& path, bool folders)
 {
-    QStringList names;
-    // Hidden names are listed like any other: the user may keep videos in them.
-    QDirIterator it(path, filters | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        names.append(it.fileName());
+    QList<QByteArray> names;
+    DIR* dir = path.isEmpty() ? nullptr : ::opendir(path.constData());
+    if (dir == nullptr) {
+        return names;
     }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        // Links count as what they point to; a broken link is neither.
+        struct stat info = {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) {
+            continue;
+        }
+        // Hidden names are listed like any other: the user may keep videos in them.
+        if (folders ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) {
+            names.append(name);
+        }
+    }
+    ::closedir(dir);
     SortNames(names);
     return names;
 }
 
 } // namespace
 
-QList<FolderEntry> FolderListEntries(const QString& openPath, const QStringList& subfolders)
+QList<FolderEntry> FolderListEntries(const QByteArray& openPath, const QList<QByteArray>& subfolders)
 {
     QList<FolderEntry> entries;
-    entries.append({kRoot, kRoot, 0, FolderEntry::Kind::Ancestor});
-    QString path = kRoot;
-    const QStringList parts = openPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        path = JoinPath(path, part);
-        entries.append({path, part, static_cast<int>(entries.size()), FolderEntry::Kind::Ancestor});
+    entries.append({"/", kRoot, 0, FolderEntry::Kind::Ancestor});
+    QByteArray path = "/";
+    const QList<QByteArray> parts = openPath.split('/');
+    for (const QByteArray& part : parts) {
+        if (part.isEmpty()) {
+            continue;
+        }
+        path = JoinNativePath(path, part);
+        entries.append(
+            {path, DisplayName(part), static_cast<int>(entries.size()), FolderEntry::Kind::Ancestor});
     }
     entries.last().kind = FolderEntry::Kind::Open;
     const int depth = static_cast<int>(entries.size());
-    for (const QString& name : subfolders) {
-        entries.append({JoinPath(path, name), name, depth, FolderEntry::Kind::Subfolder});
+    for (const QByteArray& name : subfolders) {
+        entries.append({JoinNativePath(path, name), DisplayName(name), depth, FolderEntry::Kind::Subfolder});
     }
     return entries;
 }
 
-QString ChooserAnswer(const QString& folder, const QString& name)
+QByteArray ChooserAnswer(const QByteArray& folder, const QByteArray& name)
 {
-    return JoinPath(folder, name);
+    return JoinNativePath(folder, name);
 }
 
 QString DriveOfPath(const QString& path, const QStringList& roots)
@@ -75,45 +92,78 @@ QString DriveOfPath(const QString& path, const QStringList& roots)
     return best;
 }
 
-bool CanOpenFolder(const QString& path)
+QByteArray CleanFolderPath(const QByteArray& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+    if (!path.startsWith('/')) {
+        return {};
+    }
+    QList<QByteArray> kept;
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (!kept.isEmpty()) {
+                kept.removeLast();
+            }
+            continue;
+        }
+        kept.append(part);
+    }
+    return '/' + kept.join('/');
+}
+
+bool CanOpenFolder(const QByteArray& path)
+{
+    struct stat info = {};
+    if (path.isEmpty() || ::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return false;
     }
     // Listing needs read permission, entering the folder needs search permission.
-    return ::access(QFile::encodeName(path).constData(), R_OK | X_OK) == 0;
+    return ::access(path.constData(), R_OK | X_OK) == 0;
 }
 
-QString NearestOpenableFolder(const QString& path)
+QByteArray NearestOpenableFolder(const QByteArray& path)
 {
-    QString candidate = QDir::cleanPath(path);
+    QByteArray candidate = CleanFolderPath(path);
     while (!candidate.isEmpty()) {
         if (CanOpenFolder(candidate)) {
             return candidate;
         }
-        if (candidate == kRoot) {
+        if (candidate == "/") {
             break;
         }
-        const qsizetype slash = candidate.lastIndexOf(QLatin1Char('/'));
-        candidate = slash <= 0 ? kRoot : candidate.left(slash);
+        const qsizetype slash = candidate.lastIndexOf('/');
+        candidate = slash <= 0 ? QByteArray("/") : candidate.left(slash);
     }
     return {};
 }
 
-void SortNames(QStringList& names)
+void SortNames(QList<QByteArray>& names)
 {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int order = a.compare(b, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
+    QList<std::pair<QString, QByteArray>> keyed;
+    keyed.reserve(names.size());
+    for (const QByteArray& name : std::as_const(names)) {
+        keyed.append({DisplayName(name), name});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int order = a.first.compare(b.first, Qt::CaseInsensitive);
+        if (order != 0) {
+            return order < 0;
+        }
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        names[i] = keyed.at(i).second;
+    }
 }
 
-QStringList FolderFiles(const QString& path)
+QList<QByteArray> FolderFiles(const QByteArray& path)
 {
-    return ListNames(path, QDir::Files);
+    return ListNames(path, false);
 }
 
-QStringList Subfolders(const QString& path)
+QList<QByteArray> Subfolders(const QByteArray& path)
 {
-    return ListNames(path, QDir::Dirs);
+    return ListNames(path, true);
 }

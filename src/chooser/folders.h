@@ -1,7 +1,10 @@
 #pragma once
 
 // What the chooser's lists show of the file system, and how its answer is formed.
+// Paths and names are the bytes the system gives, so a name that is not valid UTF-8
+// is listed, returned and opened unchanged; QString is only for what is shown.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,36 +15,40 @@ struct FolderEntry
 {
     enum class Kind { Ancestor, Open, Subfolder };
 
-    QString path; // full path of the folder
-    QString name; // what the line shows: the folder's own name, or "/" for the root
+    QByteArray path; // full path of the folder
+    QString name;    // what the line shows: the folder's own name, or "/" for the root
     int depth = 0;
     Kind kind = Kind::Ancestor;
 };
 
 // The folder list's lines for an open folder (an absolute, clean path) and the names
 // of its subfolders.
-QList<FolderEntry> FolderListEntries(const QString& openPath, const QStringList& subfolders);
+QList<FolderEntry> FolderListEntries(const QByteArray& openPath, const QList<QByteArray>& subfolders);
 
 // The chooser's answer: the folder, one separator unless the folder ends with one,
-// and the file's name as the file list shows it.
-QString ChooserAnswer(const QString& folder, const QString& name);
+// and the file's name as the folder holds it.
+QByteArray ChooserAnswer(const QByteArray& folder, const QByteArray& name);
 
 // The drive, of the given drive roots, that holds the path: the deepest root that the
 // path lies in. Empty when none does.
 QString DriveOfPath(const QString& path, const QStringList& roots);
 
+// The absolute path without empty, "." and ".." parts; empty when it is not absolute.
+QByteArray CleanFolderPath(const QByteArray& path);
+
 // True when the folder exists and its entries can be listed.
-bool CanOpenFolder(const QString& path);
+bool CanOpenFolder(const QByteArray& path);
 
 // The nearest folder, the path itself or one above it, that can be opened; empty if
 // not even the root can.
-QString NearestOpenableFolder(const QString& path);
+QByteArray NearestOpenableFolder(const QByteArray& path);
 
-// Sorts names as the lists show them: by name without regard to case, ties broken by case.
-void SortNames(QStringList& names);
+// Sorts names as the lists show them: by the shown name without regard to case, ties
+// broken by case, then by the bytes.
+void SortNames(QList<QByteArray>& names);
 
 // The names of the folder's files (not folders), sorted; empty when it cannot be read.
-QStringList FolderFiles(const QString& path);
+QList<QByteArray> FolderFiles(const QByteArray& path);
 
 // The names of the folder's subfolders, sorted; empty when it cannot be read.
-QStringList Subfolders(const QString& path);
+QList<QByteArray> Subfolders(const QByteArray& path);

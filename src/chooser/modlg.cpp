@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,10 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +38,19 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
     control->setObjectName(QLatin1String(name));
     control->setGeometry(TwipsRect(left, top, width, height));
     return control;
+}
+
+// The process's current folder as the system gives it; QDir would decode it.
+QByteArray CurrentFolder()
+{
+    QByteArray buffer(4096, '\0');
+    while (::getcwd(buffer.data(), static_cast<std::size_t>(buffer.size())) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1 << 20)) {
+            return {};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return QByteArray(buffer.constData());
 }
 
 void PaintLightGrey(QWidget* widget)
@@ -92,11 +110,11 @@ modlg::modlg(QWidget* parent)
     setWindowTitle(gAppTitle);
     gChooserCancelled = false;
     Drive1_->setVolumes(Volumes().volumes());
-    QString start = NearestOpenableFolder(QDir::currentPath());
+    QByteArray start = NearestOpenableFolder(CurrentFolder());
     if (start.isEmpty()) {
-        start = NearestOpenableFolder(QDir::homePath());
+        start = NearestOpenableFolder(QFile::encodeName(QDir::homePath()));
     }
-    Dir1_->setPath(start);
+    Dir1_->setNativePath(start);
     requestSetup();
 }
 
@@ -150,27 +168,29 @@ void modlg::requestSetup()
 
 void modlg::ok()
 {
-    const QString highlighted = Dir1_->highlightedPath();
-    if (!highlighted.isEmpty() && highlighted != Dir1_->path()) {
+    const QByteArray highlighted = Dir1_->highlightedNativePath();
+    if (!highlighted.isEmpty() && highlighted != Dir1_->nativePath()) {
         // A folder that cannot be opened is passed over; the highlight goes back.
-        if (!Dir1_->setPath(highlighted)) {
+        if (!Dir1_->setNativePath(highlighted)) {
             Dir1_->refresh();
         }
         return;
     }
-    const QString name = File1_->selectedName();
+    const QByteArray name = File1_->selectedName();
     if (name.isEmpty()) {
         ChooserBeep();
         return;
     }
-    gChooserResult = ChooserAnswer(Dir1_->path(), name);
+    gChooserResult = ChooserAnswer(Dir1_->nativePath(), name);
+    // False since the activation, unless a request refused meanwhile said otherwise.
+    gChooserCancelled = false;
     accept();
 }
 
 void modlg::driveChange(const QString& root)
 {
-    const QString remembered = driveFolders_.value(root);
-    if (!remembered.isEmpty() && Dir1_->setPath(remembered)) {
+    const QByteArray remembered = driveFolders_.value(root);
+    if (!remembered.isEmpty() && Dir1_->setNativePath(remembered)) {
         return;
     }
     if (Dir1_->setPath(root)) {
@@ -186,20 +206,20 @@ void modlg::driveChange(const QString& root)
 
 void modlg::folderChange(const QString& path)
 {
-    File1_->setPath(path);
+    File1_->setPath(Dir1_->nativePath());
     const QString drive = driveOf(path);
-    driveFolders_.insert(drive, path);
+    driveFolders_.insert(drive, Dir1_->nativePath());
     if (Drive1_->drive() != drive) {
         const QSignalBlocker blocker(Drive1_);
         Drive1_->setDrive(drive);
     }
 }
 
-void modlg::folderClick(const QString& path)
+void modlg::folderClick(const QByteArray& path)
 {
     // Opened once the click is over: opening rebuilds the list under the pointer.
     QTimer::singleShot(0, this, [this, path] {
-        if (!Dir1_->setPath(path)) {
+        if (!Dir1_->setNativePath(path)) {
             Dir1_->refresh();
         }
     });
@@ -221,6 +241,9 @@ void ShowChooser()
                          [] { delete loadedDialog.data(); });
     }
     if (loadedDialog->isVisible()) {
+        // Asked again while it is up (an accessibility client can press a button behind
+        // the modal dialog): the earlier answer is not this request's, so it is cancelled.
+        gChooserCancelled = true;
         return;
     }
     loadedDialog->exec();

@@ -5,8 +5,9 @@
 //
 // A requester sets gChooserPattern, calls ShowChooser(), and when it returns reads
 // gChooserCancelled and, unless that is true, gChooserResult (the chosen file's full
-// path). The dialog is created on the first request and afterwards only hidden, so it
-// keeps its drive and folder for the life of the program.
+// path, as the system's bytes). A request made while the dialog is already showing
+// is answered at once as cancelled. The dialog is created on the first request and afterwards only hidden, so
+// it keeps its drive and folder for the life of the program.
 //
 // Answering a request from a test: ShowChooser() runs modally, so queue the answer
 // before calling it, e.g. QTimer::singleShot(0, ...), and in it take the dialog from
@@ -20,6 +21,7 @@
 // The first request starts in the process's current folder. Call DestroyChooser()
 // between tests to start the next one from a fresh dialog.
 
+#include <QByteArray>
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -65,7 +67,7 @@ private:
     void ok();
     void driveChange(const QString& root);
     void folderChange(const QString& path);
-    void folderClick(const QString& path);
+    void folderClick(const QByteArray& path);
     QString driveOf(const QString& path) const;
 
     QFrame* Frame1_;
@@ -78,7 +80,7 @@ private:
     QPushButton* cncl_;
     QPushButton* Cmd_Disp_;
     // The last folder opened on each drive, by the drive's root.
-    QHash<QString, QString> driveFolders_;
+    QHash<QString, QByteArray> driveFolders_;
     // The first activation follows the load, which has just read the folder.
     bool justLoaded_ = true;
 };

@@ -129,7 +129,7 @@ void movies::openMovie()
     if (gChooserCancelled) {
         return;
     }
-    MCIWnd1_->setFileName(QFile::encodeName(gChooserResult));
+    MCIWnd1_->setFileName(gChooserResult);
 }
 
 void movies::showMovieBook()
@@ -138,6 +138,8 @@ void movies::showMovieBook()
     if (config_ == nullptr) {
         config_ = new config(this);
     }
+    // A minimised book comes back as it was: it has no task bar entry of its own.
+    config_->setWindowState((config_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     config_->show();
     config_->raise();
     config_->activateWindow();

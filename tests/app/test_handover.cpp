@@ -80,11 +80,11 @@ void HandOverTest::socketIsTheUsersAlone()
     QCOMPARE(::stat(QFile::encodeName(name_).constData(), &info), 0);
     QVERIFY(S_ISSOCK(info.st_mode));
     QCOMPARE(info.st_mode & 077, 0u);
-    // The folder it is made in by default is private too.
+    // The folder it is made in by default is the user's own.
     const QString real = HandOverSocketName(dir_->path());
     QVERIFY(!real.isEmpty());
     QCOMPARE(::stat(QFile::encodeName(QFileInfo(real).absolutePath()).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 077, 0u);
+    QCOMPARE(info.st_mode & (S_IWGRP | S_IWOTH), 0u);
     QCOMPARE(info.st_uid, ::getuid());
 }
 

@@ -2,7 +2,9 @@
 // run, and keeping the settings file whatever goes wrong.
 
 #include "app/globals.h"
+#include "app/instancelock.h"
 #include "app/paths.h"
+#include "app/savefile.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/userfolders.h"
@@ -83,6 +85,9 @@ private Q_SLOTS:
     void failedSaveKeepsOldFileAndTellsUser();
     void fileExists_data();
     void fileExists();
+    void leftoversOfKilledSavesAreRemoved_data();
+    void leftoversOfKilledSavesAreRemoved();
+    void lockIsKeyedOnTheFolderItself();
 };
 
 void StartUpTest::firstRunCreatesThirtyTwoLines()
@@ -298,6 +303,93 @@ void StartUpTest::fileExists()
     folder.write(QStringLiteral("empty"), QByteArray());
     QDir(folder.path()).mkdir(QStringLiteral("folder"));
     QCOMPARE(FileExists(name.isEmpty() ? QString() : folder.filePath(name)), exists);
+}
+
+void StartUpTest::leftoversOfKilledSavesAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("settings file's") << "flickbin.fil.QwErTy" << true;
+    QTest::newRow("movie list's") << "movies.txt.AbCdEf" << true;
+    QTest::newRow("the file itself") << "movies.txt" << false;
+    QTest::newRow("five letters") << "movies.txt.AbCdE" << false;
+    QTest::newRow("seven letters") << "movies.txt.AbCdEfG" << false;
+    QTest::newRow("a digit") << "movies.txt.AbC1Ef" << false;
+    QTest::newRow("no dot") << "movies.txtAbCdEfx" << false;
+    QTest::newRow("another file's") << "notes.txt.AbCdEf" << false;
+    QTest::newRow("a name that ends alike") << "old movies.txt.AbCdEf" << false;
+    QTest::newRow("the user's own copy") << "movies.txt.backup" << false;
+    QTest::newRow("the user's own copy in capitals") << "flickbin.fil.BEFORE" << false;
+    QTest::newRow("a folder of that name") << "folder:movies.txt.AbCdEf" << false;
+    QTest::newRow("a link of that name") << "link:movies.txt.AbCdEf" << false;
+}
+
+void StartUpTest::leftoversOfKilledSavesAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    const QByteArray list = "Kept\r\n/m/kept.mkv\r\n\r\n";
+    folder.write(QStringLiteral("movies.txt"), list);
+    folder.write(QStringLiteral("target"), "not ours");
+    QString planted = name;
+    if (name.startsWith(QLatin1String("folder:"))) {
+        planted = name.mid(7);
+        QVERIFY(QDir(folder.path()).mkdir(planted));
+    } else if (name.startsWith(QLatin1String("link:"))) {
+        planted = name.mid(5);
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("target")), folder.filePath(planted)));
+    } else if (planted != QLatin1String("movies.txt")) {
+        folder.write(planted, "half a save");
+    }
+    // Only what a save leaves: the name matches, and it is a plain file.
+    QCOMPARE(IsLeftoverOfSave(planted, QStringLiteral("movies.txt")) ||
+                 IsLeftoverOfSave(planted, QStringLiteral("flickbin.fil")),
+             removed || name.contains(QLatin1Char(':')));
+
+    QVERIFY(StartUp());
+    const QFileInfo after(folder.filePath(planted));
+    QCOMPARE(after.exists() || after.isSymLink(), !removed);
+    QCOMPARE(folder.read(QStringLiteral("movies.txt")), list);
+    QCOMPARE(folder.read(QStringLiteral("target")), QByteArray("not ours"));
+    QVERIFY(folder.exists(QStringLiteral("flickbin.fil")));
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void StartUpTest::lockIsKeyedOnTheFolderItself()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(QFile::link(program, dir.filePath(QStringLiteral("link"))));
+
+    const QString name = InstanceLockName(program);
+    QVERIFY(name.startsWith(QLatin1String("flickbin-")) && name.endsWith(QLatin1String(".lock")));
+    // The same folder however it is reached; another folder has a lock of its own.
+    QCOMPARE(InstanceLockName(dir.filePath(QStringLiteral("link"))), name);
+    QCOMPARE(InstanceLockName(program + QStringLiteral("/")), name);
+    QCOMPARE(InstanceLockName(dir.filePath(QStringLiteral("other/../program"))), name);
+    QVERIFY(InstanceLockName(other) != name);
+
+    // The place is the user's own, whatever the environment says.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QString place = InstanceLockFolder();
+    QVERIFY(!place.isEmpty());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    QCOMPARE(InstanceLockFolder(), place);
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(InstanceLockFolder(), place);
+    if (!runtime.isNull()) {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    const QFileInfo info(place);
+    QCOMPARE(info.ownerId(), ::getuid());
+    QVERIFY(!(info.permissions() & (QFile::WriteGroup | QFile::WriteOther)));
 }
 
 QTEST_GUILESS_MAIN(StartUpTest)

@@ -7,6 +7,7 @@
 #include "book/bookprinter.h"
 #include "book/config.h"
 #include "book/movielist.h"
+#include "chooser/filelist.h"
 #include "chooser/folderlist.h"
 #include "chooser/modlg.h"
 #include "controls/contexthelp.h"
@@ -31,6 +32,9 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,6 +199,8 @@ private Q_SLOTS:
     void unreadableFileIsNeverOverwritten_data();
     void unreadableFileIsNeverOverwritten();
     void failedSaveIsToldAndTouchesNothing();
+    void savedAfterEveryChangeAndAFailingSaveToldOnce();
+    void nameNotValidUtf8StoredByteForByte();
     void fullBookRefusesAnotherEntry();
     void entriesBeyondCapacityAreKept();
 
@@ -468,7 +474,7 @@ void BookTest::nameWithLineBreakIsRefused()
     AnswerChooser(file);
     book->CUAToolButton(7)->click();
     QCOMPARE(gAnswered, 1);
-    QCOMPARE(gChooserResult, file);
+    QCOMPARE(gChooserResult, QFile::encodeName(file));
     QCOMPARE(book->List1()->count(), 0);
     QCOMPARE(book->Text1()->text(), QStringLiteral("Broken"));
     QCOMPARE(boxes_->shown.size(), 1);
@@ -670,6 +676,108 @@ void BookTest::failedSaveIsToldAndTouchesNothing()
     QVERIFY(QFileInfo::exists(QDir(path).filePath(QStringLiteral("inside"))));
     // No half-written file is left beside it.
     QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void BookTest::savedAfterEveryChangeAndAFailingSaveToldOnce()
+{
+    folder_->write(kListFile, ListFile({{"A", "/m/a"}, {"B", "/m/b"}}));
+    auto* book = new config(player_.get());
+    const QString c = video(QStringLiteral("c.mkv"));
+
+    // Each add and each delete is on disk at once, while the book stays open.
+    book->Text1()->setText(QStringLiteral("C"));
+    AnswerChooser(c);
+    book->CUAToolButton(7)->click();
+    QCOMPARE(folder_->read(kListFile),
+             ListFile({{"A", "/m/a"}, {"B", "/m/b"}}) + "C\r\n" + QFile::encodeName(c) + "\r\n\r\n");
+    Select(*book, 0);
+    book->CUAToolButton(3)->click();
+    QCOMPARE(folder_->read(kListFile),
+             ListFile({{"B", "/m/b"}}) + "C\r\n" + QFile::encodeName(c) + "\r\n\r\n");
+    QCOMPARE(boxes_->shown.size(), 1); // the question only
+
+    // The file's place is taken by something that cannot be replaced: the first
+    // failing save is told, the next ones in a row are not, and nothing is lost.
+    const QString path = folder_->filePath(kListFile);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    for (const QString& title : {QStringLiteral("D"), QStringLiteral("E")}) {
+        book->Text1()->setText(title);
+        AnswerChooser(video(title + QStringLiteral(".mkv")));
+        book->CUAToolButton(7)->click();
+    }
+    Select(*book, 0);
+    book->CUAToolButton(3)->click();
+    QCOMPARE(boxes_->shown.size(), 3);
+    QCOMPARE(boxes_->shown.at(1).kind, QStringLiteral("warning"));
+    QVERIFY(boxes_->shown.at(1).text.contains(QStringLiteral("could not be saved")));
+    QCOMPARE(boxes_->shown.at(2).kind, QStringLiteral("confirm"));
+    QCOMPARE(Titles(*book), (QStringList{"C", "D", "E"}));
+
+    // Once the place is free again, the next save writes every entry kept meanwhile.
+    QVERIFY(QDir().rmdir(path));
+    Close(book);
+    QCOMPARE(boxes_->shown.size(), 3);
+    QCOMPARE(folder_->read(kListFile), "C\r\n" + QFile::encodeName(c) + "\r\n\r\nD\r\n" +
+                                           QFile::encodeName(video(QStringLiteral("D.mkv"))) +
+                                           "\r\n\r\nE\r\n" +
+                                           QFile::encodeName(video(QStringLiteral("E.mkv"))) + "\r\n\r\n");
+
+    // A failure after a save that worked is told again.
+    book = new config(player_.get());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    Close(book);
+    QCOMPARE(boxes_->shown.size(), 4);
+    QCOMPARE(boxes_->shown.at(3).kind, QStringLiteral("warning"));
+
+    // The save at closing is the last chance: its failure is told even though the
+    // fault was told already, and says what the file lacks.
+    QVERIFY(QDir().rmdir(path));
+    folder_->write(kListFile, QByteArray());
+    book = new config(player_.get());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    book->Text1()->setText(QStringLiteral("F"));
+    AnswerChooser(video(QStringLiteral("F.mkv")));
+    book->CUAToolButton(7)->click();
+    QCOMPARE(boxes_->shown.size(), 5);
+    Close(book);
+    QCOMPARE(boxes_->shown.size(), 6);
+    QVERIFY(boxes_->shown.at(5).text.contains(QStringLiteral("not in it")));
+}
+
+void BookTest::nameNotValidUtf8StoredByteForByte()
+{
+    // A Latin-1 name, as old archives and FAT media hold them: listed readably by the
+    // chooser, and the book stores the name's own bytes.
+    const QByteArray folder = QFile::encodeName(videos_->path());
+    const QByteArray name = "caf\xe9 \xff.avi";
+    const QByteArray path = folder + '/' + name;
+    QVERIFY(::close(::open(path.constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+    // The temporary folder's own clean-up reads names decoded and would miss this one.
+    const std::unique_ptr<const char, std::function<void(const char*)>> removed(
+        path.constData(), [](const char* file) { ::unlink(file); });
+
+    auto* book = new config(player_.get());
+    book->Text1()->setText(QStringLiteral("Caf\u00e9"));
+    QTimer::singleShot(10, qApp, [&folder] {
+        auto* dialog = ChooserDialog();
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        QVERIFY(dialog->Dir1()->setNativePath(folder));
+        const QList<QListWidgetItem*> found =
+            dialog->File1()->findItems(QStringLiteral("caf\u00e9 \u00ff.avi"), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        dialog->File1()->setCurrentItem(found.constFirst());
+        dialog->Cmd_Disp()->click();
+    });
+    book->CUAToolButton(7)->click();
+    QVERIFY(ChooserDialog()->isHidden());
+    QCOMPARE(gChooserResult, path);
+    QCOMPARE(gMoviePaths.at(0), path);
+    QCOMPARE(folder_->read(kListFile), "Caf\xc3\xa9\r\n" + path + "\r\n\r\n");
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), "Caf\xc3\xa9\r\n" + path + "\r\n\r\n");
 }
 
 void BookTest::fullBookRefusesAnotherEntry()

@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
             });
             ShowChooser();
             std::printf("answer cancelled=%d result=%s\n", gChooserCancelled ? 1 : 0,
-                        qPrintable(gChooserResult));
+                        gChooserResult.constData());
             std::fflush(stdout);
         }
         QCoreApplication::quit();

@@ -30,6 +30,8 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -96,7 +98,7 @@ bool Select(FileList* list, const QString& name)
         return false;
     }
     list->setCurrentItem(found.first());
-    return list->selectedName() == name;
+    return list->selectedName() == QFile::encodeName(name);
 }
 
 int RowOf(const FolderList* list, const QString& path)
@@ -164,6 +166,8 @@ private Q_SLOTS:
     void patternFollowsTyping();
     void namesReturnedUnchanged_data();
     void namesReturnedUnchanged();
+    void namesNotValidUtf8ListedAndReturnedAsBytes();
+    void requestWhileShowingIsCancelled();
     void drives();
     void unreadableFolderIsNotOpened_data();
     void unreadableFolderIsNotOpened();
@@ -316,7 +320,7 @@ void ChooserTest::requestProtocol()
         dialog->Cmd_Disp()->click();
     }));
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, sub + QStringLiteral("/d.avi"));
+    QCOMPARE(gChooserResult, QFile::encodeName(sub + QStringLiteral("/d.avi")));
     QCOMPARE(gChooserPattern, QStringLiteral("*.*"));
     QVERIFY(ChooserDialog() != nullptr);
     QVERIFY(ChooserDialog()->isHidden());
@@ -336,7 +340,7 @@ void ChooserTest::requestProtocol()
         dialog->cncl()->click();
     }));
     QVERIFY(gChooserCancelled);
-    QCOMPARE(gChooserResult, sub + QStringLiteral("/d.avi"));
+    QCOMPARE(gChooserResult, QFile::encodeName(sub + QStringLiteral("/d.avi")));
 
     // Third request: activation clears the cancelled flag again.
     QVERIFY(Request(QStringLiteral("*.mkv"), [&](modlg* dialog) {
@@ -346,7 +350,7 @@ void ChooserTest::requestProtocol()
         dialog->Cmd_Disp()->click();
     }));
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, sub + QStringLiteral("/new.mkv"));
+    QCOMPARE(gChooserResult, QFile::encodeName(sub + QStringLiteral("/new.mkv")));
 }
 
 void ChooserTest::dialogOutlivesItsRequester()
@@ -367,7 +371,7 @@ void ChooserTest::dialogOutlivesItsRequester()
 void ChooserTest::highlightedFolderFirstThenBeepThenAnswer()
 {
     const QString sub = tree_->path(QStringLiteral("movies/sub"));
-    gChooserResult = QStringLiteral("/earlier/answer.avi");
+    gChooserResult = "/earlier/answer.avi";
     modlg dialog;
     dialog.show();
     QVERIFY(Select(dialog.File1(), QStringLiteral("a.avi")));
@@ -381,21 +385,21 @@ void ChooserTest::highlightedFolderFirstThenBeepThenAnswer()
     QCOMPARE(dialog.Dir1()->highlightedPath(), sub);
     QVERIFY(dialog.isVisible());
     QCOMPARE(beeps_, 0);
-    QCOMPARE(gChooserResult, QStringLiteral("/earlier/answer.avi"));
+    QCOMPARE(gChooserResult, QByteArray("/earlier/answer.avi"));
 
     // No file selected now: a beep, and nothing else.
     dialog.Cmd_Disp()->click();
     QCOMPARE(beeps_, 1);
     QVERIFY(dialog.isVisible());
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, QStringLiteral("/earlier/answer.avi"));
+    QCOMPARE(gChooserResult, QByteArray("/earlier/answer.avi"));
 
     QVERIFY(Select(dialog.File1(), QStringLiteral("d.avi")));
     dialog.Cmd_Disp()->click();
     QVERIFY(dialog.isHidden());
     QCOMPARE(beeps_, 1);
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, JoinPath(sub, QStringLiteral("d.avi")));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(sub, QStringLiteral("d.avi"))));
 }
 
 void ChooserTest::doubleClickOnAFileAnswers()
@@ -409,7 +413,7 @@ void ChooserTest::doubleClickOnAFileAnswers()
     Click(dialog.File1(), dialog.File1()->row(found.first()), true);
     QVERIFY(dialog.isHidden());
     QVERIFY(!gChooserCancelled);
-    QCOMPARE(gChooserResult, tree_->path(QStringLiteral("movies/c.mkv")));
+    QCOMPARE(gChooserResult, QFile::encodeName(tree_->path(QStringLiteral("movies/c.mkv"))));
 }
 
 void ChooserTest::clickOpensAFolderOnce()
@@ -504,8 +508,73 @@ void ChooserTest::namesReturnedUnchanged()
     QVERIFY(Select(dialog.File1(), name));
     dialog.Cmd_Disp()->click();
     QVERIFY(dialog.isHidden());
-    QCOMPARE(gChooserResult, JoinPath(path, name));
-    QVERIFY(QFile::exists(gChooserResult));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(path, name)));
+    QVERIFY(QFile::exists(QFile::decodeName(gChooserResult)));
+}
+
+void ChooserTest::namesNotValidUtf8ListedAndReturnedAsBytes()
+{
+    // A Latin-1 folder holding a Latin-1 file, beside a UTF-8 name that shows alike.
+    const QByteArray movies = QFile::encodeName(tree_->path(QStringLiteral("movies")));
+    const QByteArray folder = movies + "/\xc9t\xe9";
+    const QByteArray file = folder + "/caf\xe9.avi";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    QVERIFY(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+    QVERIFY(::close(::open((folder + "/caf\xc3\xa9.avi").constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+    // The temporary tree's own clean-up reads names decoded and would miss these.
+    const auto removeAll = [&] {
+        ::unlink(file.constData());
+        ::unlink((folder + "/caf\xc3\xa9.avi").constData());
+        ::rmdir(folder.constData());
+    };
+    const std::unique_ptr<void, std::function<void(void*)>> removed(this, [&](void*) { removeAll(); });
+
+    QVERIFY(Request(QStringLiteral("*.AVI"), [&](modlg* dialog) {
+        // The folder is listed, readably, and opened by its bytes with a click.
+        const int row = RowOf(dialog->Dir1(), QFile::decodeName(folder));
+        QVERIFY(row >= 0);
+        QCOMPARE(dialog->Dir1()->item(row)->text(), QStringLiteral("\u00c9t\u00e9"));
+        QCOMPARE(dialog->Dir1()->entryNativePath(row), folder);
+        Click(dialog->Dir1(), row);
+        QTRY_COMPARE(dialog->Dir1()->nativePath(), folder);
+        QCOMPARE(dialog->File1()->nativePath(), folder);
+        // Both files are there; the pattern matches what is shown.
+        QCOMPARE(Names(dialog->File1()), QStringList({"caf\u00e9.avi", "caf\u00e9.avi"}));
+        QCOMPARE(FileList::nameOf(dialog->File1()->item(0)), QByteArray("caf\xc3\xa9.avi"));
+        QCOMPARE(FileList::nameOf(dialog->File1()->item(1)), QByteArray("caf\xe9.avi"));
+        dialog->File1()->setCurrentRow(1);
+        dialog->Cmd_Disp()->click();
+    }));
+    QVERIFY(!gChooserCancelled);
+    QCOMPARE(gChooserResult, file);
+
+    // The next request opens the same folder again, by its bytes.
+    QVERIFY(Request(QStringLiteral("*.*"), [&](modlg* dialog) {
+        QCOMPARE(dialog->Dir1()->nativePath(), folder);
+        QCOMPARE(dialog->File1()->count(), 2);
+        dialog->cncl()->click();
+    }));
+}
+
+void ChooserTest::requestWhileShowingIsCancelled()
+{
+    // A second request while the dialog is up (an accessibility client can press a
+    // button behind it) is cancelled at once; the first one goes on unharmed.
+    gChooserResult = "/earlier.avi";
+    bool secondCancelled = false;
+    QByteArray secondResult;
+    QVERIFY(Request(QStringLiteral("*.*"), [&](modlg* dialog) {
+        ShowChooser();
+        secondCancelled = gChooserCancelled;
+        secondResult = gChooserResult;
+        QVERIFY(dialog->isVisible());
+        QVERIFY(Select(dialog->File1(), QStringLiteral("c.mkv")));
+        dialog->Cmd_Disp()->click();
+    }));
+    QVERIFY(secondCancelled);
+    QCOMPARE(secondResult, QByteArray("/earlier.avi"));
+    QVERIFY(!gChooserCancelled);
+    QCOMPARE(gChooserResult, QFile::encodeName(tree_->path(QStringLiteral("movies/c.mkv"))));
 }
 
 void ChooserTest::drives()
@@ -557,7 +626,7 @@ void ChooserTest::drives()
         QVERIFY(Select(dialog->File1(), QStringLiteral("x.avi")));
         dialog->Cmd_Disp()->click();
     }));
-    QCOMPARE(gChooserResult, JoinPath(other, QStringLiteral("x.avi")));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(other, QStringLiteral("x.avi"))));
 }
 
 void ChooserTest::unreadableFolderIsNotOpened_data()
@@ -615,7 +684,7 @@ void ChooserTest::unreadableFolderIsNotOpened()
     QVERIFY(Select(dialog.File1(), QStringLiteral("a.avi")));
     dialog.Cmd_Disp()->click();
     QVERIFY(dialog.isHidden());
-    QCOMPARE(gChooserResult, JoinPath(movies, QStringLiteral("a.avi")));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(movies, QStringLiteral("a.avi"))));
 }
 
 void ChooserTest::openFolderGoneBetweenRequests()
@@ -634,7 +703,7 @@ void ChooserTest::openFolderGoneBetweenRequests()
         QVERIFY(Select(dialog->File1(), QStringLiteral("B.AVI")));
         dialog->Cmd_Disp()->click();
     }));
-    QCOMPARE(gChooserResult, JoinPath(movies, QStringLiteral("B.AVI")));
+    QCOMPARE(gChooserResult, QFile::encodeName(JoinPath(movies, QStringLiteral("B.AVI"))));
 }
 
 void ChooserTest::tabOrder()
@@ -682,7 +751,7 @@ void ChooserTest::keys()
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(bool, cancelled);
-    gChooserResult = QStringLiteral("/earlier.avi");
+    gChooserResult = "/earlier.avi";
 
     modlg dialog;
     dialog.show();
@@ -698,8 +767,8 @@ void ChooserTest::keys()
     }
     QVERIFY(dialog.isHidden());
     QCOMPARE(gChooserCancelled, cancelled);
-    QCOMPARE(gChooserResult,
-             cancelled ? QStringLiteral("/earlier.avi") : tree_->path(QStringLiteral("movies/c.mkv")));
+    QCOMPARE(gChooserResult, cancelled ? QByteArray("/earlier.avi")
+                                       : QFile::encodeName(tree_->path(QStringLiteral("movies/c.mkv"))));
     QCOMPARE(beeps_, 0);
 }
 
@@ -714,9 +783,9 @@ void ChooserTest::arrowsMoveTheHighlight()
     files->setFocus();
     files->setCurrentRow(0);
     QTest::keyClick(files, Qt::Key_Down);
-    QCOMPARE(files->selectedName(), files->item(1)->text());
+    QCOMPARE(files->selectedName(), QFile::encodeName(files->item(1)->text()));
     QTest::keyClick(files, Qt::Key_End);
-    QCOMPARE(files->selectedName(), files->item(files->count() - 1)->text());
+    QCOMPARE(files->selectedName(), QFile::encodeName(files->item(files->count() - 1)->text()));
 
     // In the folder list the highlight moves without opening anything; Enter opens.
     FolderList* folders = dialog.Dir1();

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 class ChooserRulesTest : public QObject
 {
     Q_OBJECT
@@ -134,30 +138,36 @@ void ChooserRulesTest::answer()
     QFETCH(QString, folder);
     QFETCH(QString, name);
     QFETCH(QString, answer);
-    QCOMPARE(ChooserAnswer(folder, name), answer);
+    QCOMPARE(ChooserAnswer(QFile::encodeName(folder), QFile::encodeName(name)), QFile::encodeName(answer));
 }
 
 void ChooserRulesTest::folderLines()
 {
     using Kind = FolderEntry::Kind;
-    const QList<FolderEntry> lines = FolderListEntries(QStringLiteral("/home/ann"), {"Filme é", ".cache"});
+    const QList<FolderEntry> lines = FolderListEntries("/home/ann", {"Filme \xc3\xa9", ".cache"});
     QCOMPARE(lines.size(), 5);
     const QStringList paths{"/", "/home", "/home/ann", "/home/ann/Filme é", "/home/ann/.cache"};
     const QStringList names{"/", "home", "ann", "Filme é", ".cache"};
     const QList<int> depths{0, 1, 2, 3, 3};
     const QList<Kind> kinds{Kind::Ancestor, Kind::Ancestor, Kind::Open, Kind::Subfolder, Kind::Subfolder};
     for (int i = 0; i < lines.size(); ++i) {
-        QCOMPARE(lines[i].path, paths[i]);
+        QCOMPARE(lines[i].path, QFile::encodeName(paths[i]));
         QCOMPARE(lines[i].name, names[i]);
         QCOMPARE(lines[i].depth, depths[i]);
         QCOMPARE(lines[i].kind, kinds[i]);
     }
 
-    const QList<FolderEntry> atRoot = FolderListEntries(QStringLiteral("/"), {"tmp"});
+    const QList<FolderEntry> atRoot = FolderListEntries("/", {"tmp"});
     QCOMPARE(atRoot.size(), 2);
     QCOMPARE(atRoot[0].kind, Kind::Open);
-    QCOMPARE(atRoot[1].path, QStringLiteral("/tmp"));
+    QCOMPARE(atRoot[1].path, QByteArray("/tmp"));
     QCOMPARE(atRoot[1].depth, 1);
+
+    // Names that are not UTF-8 keep their bytes in the path and are shown readably.
+    const QList<FolderEntry> latin1 = FolderListEntries("/m/caf\xe9", {"\xe9t\xe9"});
+    QCOMPARE(latin1[2].name, QStringLiteral("caf\u00e9"));
+    QCOMPARE(latin1[3].path, QByteArray("/m/caf\xe9/\xe9t\xe9"));
+    QCOMPARE(latin1[3].name, QStringLiteral("\u00e9t\u00e9"));
 }
 
 void ChooserRulesTest::driveOfPath_data()
@@ -217,37 +227,53 @@ void ChooserRulesTest::listingHoldsEveryNameUnchanged()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QStringList files{" spaced name.avi", "élan.AVI", ".hidden.avi", "README", "b.mkv", "A.mkv"};
-    for (const QString& name : files) {
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray folder = QFile::encodeName(dir.path());
+    // Latin-1 and broken bytes as old archives and FAT media leave them, beside UTF-8.
+    const QList<QByteArray> files{" spaced name.avi", "\xc3\xa9lan.AVI", ".hidden.avi",
+                                  "README",           "b.mkv",           "A.mkv",
+                                  "caf\xe9.avi",      "\xff\xfe.mkv"};
+    for (const QByteArray& name : files) {
+        QVERIFY(::close(::open(JoinNativePath(folder, name).constData(), O_CREAT | O_WRONLY, 0600)) == 0);
     }
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Filme é")));
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".config")));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.mkv")), dir.filePath(QStringLiteral("link.mkv"))));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("Filme é")), dir.filePath(QStringLiteral("link dir"))));
+    QVERIFY(::mkdir(JoinNativePath(folder, "Filme \xc3\xa9").constData(), 0700) == 0);
+    QVERIFY(::mkdir(JoinNativePath(folder, "Filme \xe9").constData(), 0700) == 0);
+    QVERIFY(::mkdir(JoinNativePath(folder, ".config").constData(), 0700) == 0);
+    QVERIFY(::symlink("b.mkv", JoinNativePath(folder, "link.mkv").constData()) == 0);
+    QVERIFY(::symlink("Filme \xe9", JoinNativePath(folder, "link dir").constData()) == 0);
+    QVERIFY(::symlink("nowhere", JoinNativePath(folder, "broken").constData()) == 0);
 
-    QCOMPARE(FolderFiles(dir.path()), QStringList({" spaced name.avi", ".hidden.avi", "A.mkv", "b.mkv",
-                                                   "link.mkv", "README", "élan.AVI"}));
-    QCOMPARE(Subfolders(dir.path()), QStringList({".config", "Filme é", "link dir"}));
+    // Sorted by what is shown: "\xff\xfe" shows as two Latin-1 letters after the rest.
+    QCOMPARE(FolderFiles(folder),
+             (QList<QByteArray>{" spaced name.avi", ".hidden.avi", "A.mkv", "b.mkv", "caf\xe9.avi",
+                                "link.mkv", "README", "\xc3\xa9lan.AVI", "\xff\xfe.mkv"}));
+    QCOMPARE(Subfolders(folder), (QList<QByteArray>{".config", "Filme \xc3\xa9", "Filme \xe9", "link dir"}));
+    QCOMPARE(DisplayName("caf\xe9.avi"), QStringLiteral("caf\u00e9.avi"));
+    QCOMPARE(DisplayName("\xc3\xa9lan.AVI"), QStringLiteral("\u00e9lan.AVI"));
+    // Opened by its bytes.
+    QVERIFY(CanOpenFolder(JoinNativePath(folder, "Filme \xe9")));
 }
 
 void ChooserRulesTest::unreadableFolder()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString gone = dir.filePath(QStringLiteral("gone/deeper"));
-    const QString file = dir.filePath(QStringLiteral("file"));
-    QFile(file).open(QIODevice::WriteOnly);
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray gone = JoinNativePath(folder, "gone/deeper");
+    const QByteArray file = JoinNativePath(folder, "file");
+    QFile(QFile::decodeName(file)).open(QIODevice::WriteOnly);
 
-    QVERIFY(CanOpenFolder(dir.path()));
+    QVERIFY(CanOpenFolder(folder));
     QVERIFY(!CanOpenFolder(gone));
     QVERIFY(!CanOpenFolder(file));
-    QVERIFY(!CanOpenFolder(QString()));
-    QCOMPARE(FolderFiles(gone), QStringList());
-    QCOMPARE(NearestOpenableFolder(gone), dir.path());
-    QCOMPARE(NearestOpenableFolder(JoinPath(file, QStringLiteral("x"))), dir.path());
-    QCOMPARE(NearestOpenableFolder(QStringLiteral("/")), QStringLiteral("/"));
+    QVERIFY(!CanOpenFolder(QByteArray()));
+    QCOMPARE(FolderFiles(gone), QList<QByteArray>());
+    QCOMPARE(NearestOpenableFolder(gone), folder);
+    QCOMPARE(NearestOpenableFolder(JoinNativePath(file, "x")), folder);
+    QCOMPARE(NearestOpenableFolder("/"), QByteArray("/"));
+    QCOMPARE(NearestOpenableFolder(folder + "/./gone/../"), folder);
+    QCOMPARE(CleanFolderPath("//a/./b/../c/"), QByteArray("/a/c"));
+    QCOMPARE(CleanFolderPath("/.."), QByteArray("/"));
+    QCOMPARE(CleanFolderPath("relative/path"), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(ChooserRulesTest)

@@ -1,14 +1,18 @@
 // The single-instance rule under a race and after a crash: ten copies of the real
 // program started at the same moment leave exactly one running, the others each
 // say so in their message box and end when it is closed; a copy started after the
-// running one was killed (its lock left behind) runs. Driven on a private X server.
+// running one was killed (its lock left behind) runs. One program folder has one
+// writer, however the second copy reaches it. Driven on a private X server.
 
+#include "app/handover.h"
+#include "app/instancelock.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -16,6 +20,8 @@
 #include <csignal>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace testing;
 
@@ -42,6 +48,8 @@ class SingleInstanceTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void tenAtOnceLeaveOneAndAStaleLockIsTakenOver();
+    void oneFolderOneWriter_data();
+    void oneFolderOneWriter();
 
 private:
     QStringList visibleWindows(const QStringList& how) const;
@@ -156,7 +164,7 @@ void SingleInstanceTest::tenAtOnceLeaveOneAndAStaleLockIsTakenOver()
     // The running copy dies without cleaning up: its lock stays behind.
     ::kill(static_cast<pid_t>(survivor->processId()), SIGKILL);
     QVERIFY(survivor->waitForFinished(kWaitMs));
-    QCOMPARE(QDir(runtime_->path()).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 1);
+    QVERIFY(QFile::exists(QDir(InstanceLockFolder()).filePath(InstanceLockName(copy.folder()))));
 
     const std::unique_ptr<QProcess> next = start(copy);
     QVERIFY(next->waitForStarted(kWaitMs));
@@ -183,6 +191,143 @@ void SingleInstanceTest::tenAtOnceLeaveOneAndAStaleLockIsTakenOver()
     }
     QCOMPARE(next->exitCode(), 0);
     QVERIFY(ReadAll(settingsPath).startsWith(".main\r\nkept\r\n\r\n"));
+}
+
+void SingleInstanceTest::oneFolderOneWriter_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the same executable") << "same" << true;
+    QTest::newRow("a renamed copy of the executable") << "renamed" << true;
+    QTest::newRow("another runtime folder") << "runtime" << true;
+    QTest::newRow("no runtime folder") << "no runtime" << true;
+    QTest::newRow("through a link to the folder") << "link" << true;
+    QTest::newRow("a read-only folder") << "read-only" << true;
+    QTest::newRow("another folder") << "other" << false;
+}
+
+void SingleInstanceTest::oneFolderOneWriter()
+{
+    QFETCH(QString, second);
+    QFETCH(bool, refused);
+
+    InstalledCopy copy;
+    QString folder = copy.folder();
+    // A read-only program folder: a small file system of its own, mounted read-only.
+    QTemporaryDir mountPoint;
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted) {
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), mountPoint.path()});
+        }
+    });
+    if (second == QLatin1String("read-only")) {
+        mounted = ::geteuid() == 0 && QProcess::execute(QStringLiteral("mount"),
+                                                        {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                         QStringLiteral("-o"), QStringLiteral("size=64m"),
+                                                         QStringLiteral("tmpfs"), mountPoint.path()}) == 0;
+        if (!mounted) {
+            QSKIP("a read-only folder needs a file system of its own, which only root can mount");
+        }
+        folder = mountPoint.path();
+        for (const QString& name : QDir(copy.folder()).entryList(QDir::Files)) {
+            QVERIFY(QFile::copy(copy.filePath(name), QDir(folder).filePath(name)));
+        }
+    }
+    QFile settings(QDir(folder).filePath(QStringLiteral("flickbin.fil")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(kSettings);
+    settings.close();
+    if (mounted) {
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"),
+                                   {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}),
+                 0);
+    }
+    const QString executable = QDir(folder).filePath(QStringLiteral("flickbin"));
+
+    InstalledCopy other;
+    QTemporaryDir links;
+    QTemporaryDir otherRuntime;
+    QString secondExecutable = executable;
+    QProcessEnvironment secondEnvironment = x_->environment();
+    secondEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
+    if (second == QLatin1String("renamed")) {
+        secondExecutable = QDir(folder).filePath(QStringLiteral("flickbin-renamed"));
+        QVERIFY(QFile::copy(executable, secondExecutable));
+    } else if (second == QLatin1String("runtime")) {
+        QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        secondEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
+    } else if (second == QLatin1String("no runtime")) {
+        secondEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    } else if (second == QLatin1String("link")) {
+        const QString link = links.filePath(QStringLiteral("program"));
+        QVERIFY(QFile::link(folder, link));
+        secondExecutable = QDir(link).filePath(QStringLiteral("flickbin"));
+    } else if (second == QLatin1String("other")) {
+        secondExecutable = other.executable();
+    }
+
+    const auto launch = [this](const QString& program, const QProcessEnvironment& environment) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(program, {});
+        return process;
+    };
+    const auto windowsOf = [this](const QProcess& process) {
+        return visibleWindows({QStringLiteral("--pid"), QString::number(process.processId())});
+    };
+    const QStringList byCaption{QStringLiteral("--name"),
+                                QLatin1Char('^') + kMessageCaption + QLatin1Char('$')};
+    QProcessEnvironment firstEnvironment = x_->environment();
+    firstEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
+    // A read-only program folder keeps its files in the user's folders: fresh ones
+    // here, the same for both starts.
+    QTemporaryDir userHome;
+    const QString userSettings = userHome.filePath(QStringLiteral("config/flickbin"));
+    for (QProcessEnvironment* environment : {&firstEnvironment, &secondEnvironment}) {
+        environment->insert(QStringLiteral("XDG_CONFIG_HOME"), userHome.filePath(QStringLiteral("config")));
+        environment->insert(QStringLiteral("XDG_DATA_HOME"), userHome.filePath(QStringLiteral("data")));
+    }
+    const std::unique_ptr<QProcess> first = launch(executable, firstEnvironment);
+    const auto stop = qScopeGuard([&] {
+        // Killed, so that a read-only folder's failing save asks nothing; the locks
+        // they leave are removed.
+        first->kill();
+        first->waitForFinished();
+        for (const QString& lockOf : {folder, other.folder(), userSettings}) {
+            QFile::remove(QDir(InstanceLockFolder()).filePath(InstanceLockName(lockOf)));
+            QFile::remove(HandOverSocketName(lockOf));
+        }
+    });
+    QVERIFY(first->waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(*first).isEmpty(), kWaitMs);
+
+    const std::unique_ptr<QProcess> next = launch(secondExecutable, secondEnvironment);
+    const auto stopNext = qScopeGuard([&] {
+        next->kill();
+        next->waitForFinished();
+    });
+    QVERIFY(next->waitForStarted(kWaitMs));
+    if (refused) {
+        QStringList messages;
+        QTRY_VERIFY_WITH_TIMEOUT(!(messages = visibleWindows(byCaption)).isEmpty(), kWaitMs);
+        QCOMPARE(messages.size(), 1);
+        x_->run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), messages.constFirst()});
+        x_->run(QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+        QVERIFY(next->waitForFinished(kWaitMs));
+        QCOMPARE(next->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(next->exitCode(), 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(*next).isEmpty(), kWaitMs);
+        QTest::qWait(500);
+        QVERIFY(visibleWindows(byCaption).isEmpty());
+        QCOMPARE(next->state(), QProcess::Running);
+    }
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(ReadAll(QDir(folder).filePath(QStringLiteral("flickbin.fil"))), kSettings);
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

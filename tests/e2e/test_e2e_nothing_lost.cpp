@@ -1,0 +1,349 @@
+// Nothing the user enters is lost, on a private X server with the real program: an
+// entry added in the movie book survives SIGTERM, SIGHUP, SIGINT and SIGKILL; what a
+// killed save left beside the files is cleared at the next start; a file whose name
+// is not valid UTF-8 is listed, chosen, stored and opened byte for byte; a minimised
+// movie book comes back at the player's button.
+
+#include "app/instancelock.h"
+#include "app/twips.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace testing;
+
+namespace {
+
+const QString kPlayerTitle = QStringLiteral(" ");
+const QString kBookTitle = QStringLiteral("Flickbin 1.40 Movie Book");
+const QString kChooserTitle = QStringLiteral("Flickbin 1.40");
+const QByteArray kOldList = "Old\r\n/films/old.mkv\r\n\r\n";
+const QByteArray kOldSettings = ".main\r\nkept\r\n";
+constexpr int kWaitMs = 15000;
+
+QPoint Centre(const QRect& twips)
+{
+    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
+}
+
+const QPoint kPlayerBookButton = Centre({600, 120, 360, 330});
+const QPoint kBookViewButton = Centre({600, 0, 360, 330});
+const QPoint kBookTitleBox(Twips(240) + 40, Twips(330) + Twips(1320) + 10);
+const QPoint kBookFirstEntry(Twips(240) + 40, Twips(330) + Twips(120) + 8);
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(content);
+    }
+}
+
+// The files the process has open, as the system names them.
+QList<QByteArray> OpenFiles(qint64 pid)
+{
+    QList<QByteArray> files;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        QByteArray target(4096, '\0');
+        const ssize_t size = ::readlink(QFile::encodeName(QDir(folder).filePath(fd)).constData(),
+                                        target.data(), target.size());
+        if (size > 0) {
+            files.append(target.left(size));
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+class NothingLostTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void entrySurvivesTheEnd_data();
+    void entrySurvivesTheEnd();
+    void nameNotValidUtf8FromChooserToEngine();
+    void minimisedBookComesBack();
+
+private:
+    QString start(const QString& workingFolder);
+    QString openBook(const QString& player) const;
+    void click(const QString& window, QPoint client) const;
+    void type(const QString& text) const;
+    void key(const QString& keys) const;
+    bool pickFirstFile(const QString& pattern) const;
+    bool isIconic(const QString& window) const;
+
+    std::unique_ptr<XSession> x_;
+    std::unique_ptr<InstalledCopy> copy_;
+    std::unique_ptr<QProcess> flickbin_;
+};
+
+void NothingLostTest::initTestCase()
+{
+    x_ = std::make_unique<XSession>();
+    if (!x_->isRunning()) {
+        QSKIP("Xvfb is not installed");
+    }
+}
+
+void NothingLostTest::init()
+{
+    copy_ = std::make_unique<InstalledCopy>();
+    WriteAll(copy_->filePath(QStringLiteral("movies.txt")), kOldList);
+    WriteAll(copy_->filePath(QStringLiteral("flickbin.fil")), kOldSettings);
+}
+
+void NothingLostTest::cleanup()
+{
+    if (flickbin_ && flickbin_->state() != QProcess::NotRunning) {
+        flickbin_->kill();
+        flickbin_->waitForFinished();
+    }
+    flickbin_.reset();
+    // A killed copy leaves its lock behind; the next copy would take it over, but this
+    // folder has none.
+    QFile::remove(QDir(InstanceLockFolder()).filePath(InstanceLockName(copy_->folder())));
+    copy_.reset();
+}
+
+QString NothingLostTest::start(const QString& workingFolder)
+{
+    flickbin_ = std::make_unique<QProcess>();
+    flickbin_->setProcessEnvironment(x_->environment());
+    flickbin_->setWorkingDirectory(workingFolder);
+    flickbin_->setProcessChannelMode(QProcess::ForwardedChannels);
+    flickbin_->start(copy_->executable(), {});
+    if (!flickbin_->waitForStarted()) {
+        return {};
+    }
+    const QString player = x_->waitForWindow(kPlayerTitle);
+    // The player fits itself and moves to the middle of the screen within half a
+    // second: clicks go to it once it stands still.
+    QRect before;
+    QElapsedTimer clock;
+    clock.start();
+    while (!player.isEmpty() && clock.elapsed() < kWaitMs) {
+        QThread::msleep(700);
+        const QRect now = x_->windowGeometry(player);
+        if (now == before) {
+            break;
+        }
+        before = now;
+    }
+    return player;
+}
+
+QString NothingLostTest::openBook(const QString& player) const
+{
+    click(player, kPlayerBookButton);
+    return x_->waitForWindow(kBookTitle);
+}
+
+void NothingLostTest::click(const QString& window, QPoint client) const
+{
+    const QPoint at = x_->windowGeometry(window).topLeft() + client;
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                        QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(50);
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(150);
+}
+
+void NothingLostTest::type(const QString& text) const
+{
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void NothingLostTest::key(const QString& keys) const
+{
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    QThread::msleep(100);
+}
+
+// Narrows the chooser's file list with the pattern box, selects the first file and
+// presses OK, as a user would; true once the chooser has gone.
+bool NothingLostTest::pickFirstFile(const QString& pattern) const
+{
+    const QString chooser = x_->waitForWindow(kChooserTitle);
+    if (chooser.isEmpty()) {
+        return false;
+    }
+    click(chooser, Centre({900, 180, 2055, 285}));
+    key(QStringLiteral("ctrl+a"));
+    type(pattern);
+    QThread::msleep(200);
+    click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
+    click(chooser, Centre({2160, 3900, 855, 375}));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        if (x_->run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Flickbin 1\\.40$")})
+                .trimmed()
+                .isEmpty()) {
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+bool NothingLostTest::isIconic(const QString& window) const
+{
+    return x_->run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")})
+        .contains(QLatin1String("Iconic"));
+}
+
+void NothingLostTest::entrySurvivesTheEnd_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("chooserOpen");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGKILL") << int(SIGKILL) << false;
+    QTest::newRow("SIGTERM while the chooser is open") << int(SIGTERM) << true;
+}
+
+void NothingLostTest::entrySurvivesTheEnd()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, chooserOpen);
+
+    // What an earlier save that was killed left behind, and files that only look alike.
+    const QStringList leftovers{QStringLiteral("movies.txt.AbCdEf"), QStringLiteral("flickbin.fil.QwErTy")};
+    const QStringList others{QStringLiteral("movies.txt.backup"), QStringLiteral("notes.txt.AbCdEf")};
+    for (const QString& name : leftovers + others) {
+        WriteAll(copy_->filePath(name), "half a save");
+    }
+
+    const QString player = start(ClipPath(QString()));
+    QVERIFY2(!player.isEmpty(), "no player window");
+    for (const QString& name : leftovers) {
+        QVERIFY2(!QFileInfo::exists(copy_->filePath(name)), qPrintable(name));
+    }
+    for (const QString& name : others) {
+        QCOMPARE(ReadAll(copy_->filePath(name)), QByteArray("half a save"));
+    }
+
+    const QString book = openBook(player);
+    QVERIFY2(!book.isEmpty(), "the movie book did not open");
+    click(book, kBookTitleBox);
+    type(QStringLiteral("New title"));
+    key(QStringLiteral("Return"));
+    const QString clip = ClipPath(QStringLiteral("clip-176x144.mkv"));
+    QByteArray expected = kOldList;
+    if (chooserOpen) {
+        QVERIFY2(!x_->waitForWindow(kChooserTitle).isEmpty(), "no chooser");
+    } else {
+        QVERIFY2(pickFirstFile(QStringLiteral("clip-176*")), "could not pick the clip");
+        expected += "New title\r\n" + QFile::encodeName(clip) + "\r\n\r\n";
+        // On disk as soon as it is added, before anything ends the program.
+        QTRY_COMPARE_WITH_TIMEOUT(ReadAll(copy_->filePath(QStringLiteral("movies.txt"))), expected, kWaitMs);
+    }
+
+    ::kill(static_cast<pid_t>(flickbin_->processId()), signal);
+    QVERIFY(flickbin_->waitForFinished(kWaitMs));
+    const QByteArray settings = ReadAll(copy_->filePath(QStringLiteral("flickbin.fil")));
+    if (signal == SIGKILL) {
+        QCOMPARE(flickbin_->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(settings, kOldSettings);
+    } else {
+        // The exit button's shutdown: the book saved, then the settings, then the end.
+        QCOMPARE(flickbin_->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(flickbin_->exitCode(), 0);
+        QVERIFY(settings.startsWith(kOldSettings));
+        QCOMPARE(settings.count("\r\n"), 32);
+    }
+    QCOMPARE(ReadAll(copy_->filePath(QStringLiteral("movies.txt"))), expected);
+}
+
+void NothingLostTest::nameNotValidUtf8FromChooserToEngine()
+{
+    // A Latin-1 name, as old archives and FAT media hold them.
+    QTemporaryDir videos;
+    QVERIFY(videos.isValid());
+    const QByteArray path = QFile::encodeName(videos.path()) + "/caf\xe9.mkv";
+    const QByteArray clip = ReadAll(ClipPath(QStringLiteral("clip-176x144.mkv")));
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, clip.constData(), static_cast<size_t>(clip.size())), ssize_t(clip.size()));
+    ::close(fd);
+    // The temporary folder's own clean-up reads names decoded and would miss this one.
+    const std::unique_ptr<const char, void (*)(const char*)> removed(
+        path.constData(), [](const char* file) { ::unlink(file); });
+
+    const QString player = start(videos.path());
+    QVERIFY2(!player.isEmpty(), "no player window");
+    const QString book = openBook(player);
+    QVERIFY2(!book.isEmpty(), "the movie book did not open");
+    click(book, kBookTitleBox);
+    type(QStringLiteral("Cafe"));
+    key(QStringLiteral("Return"));
+    // Listed, and matched by its readable form.
+    QVERIFY2(pickFirstFile(QStringLiteral("caf?.mkv")), "could not pick the file");
+    const QByteArray expected = kOldList + "Cafe\r\n" + path + "\r\n\r\n";
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(copy_->filePath(QStringLiteral("movies.txt"))), expected, kWaitMs);
+
+    // Played from the book: the engine opens exactly those bytes.
+    click(book, kBookFirstEntry);
+    key(QStringLiteral("Down"));
+    click(book, kBookViewButton);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenFiles(flickbin_->processId()).contains(path), kWaitMs);
+    // No message box says the file is missing.
+    QVERIFY(
+        x_->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), QStringLiteral("^Flickbin( 1\\.40)?$")})
+            .trimmed()
+            .isEmpty());
+
+    ::kill(static_cast<pid_t>(flickbin_->processId()), SIGTERM);
+    QVERIFY(flickbin_->waitForFinished(kWaitMs));
+    QCOMPARE(flickbin_->exitCode(), 0);
+    QCOMPARE(ReadAll(copy_->filePath(QStringLiteral("movies.txt"))), expected);
+}
+
+void NothingLostTest::minimisedBookComesBack()
+{
+    const QString player = start(ClipPath(QString()));
+    QVERIFY2(!player.isEmpty(), "no player window");
+    const QString book = openBook(player);
+    QVERIFY2(!book.isEmpty(), "the movie book did not open");
+
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), book});
+    QTRY_VERIFY_WITH_TIMEOUT(isIconic(book), 3000);
+    click(player, kPlayerBookButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!isIconic(book), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        x_->run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(),
+        QString::number(book.toULongLong()), 3000);
+}
+
+QTEST_GUILESS_MAIN(NothingLostTest)
+#include "test_e2e_nothing_lost.moc"
