@@ -3,8 +3,10 @@
 #include "app/instancelock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -95,10 +97,20 @@ bool HandOverToRunningCopy(const QString& name, const QByteArray& path, int time
     if (name.isEmpty() || path.isEmpty() || static_cast<quint32>(path.size()) > kLongestName) {
         return false;
     }
+    // The copy that holds the lock may still be starting and not listen yet: asked
+    // again until the time is up.
+    QElapsedTimer clock;
+    clock.start();
     QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs)) {
-        return false;
+    for (;;) {
+        socket.connectToServer(name);
+        if (socket.waitForConnected(timeoutMs)) {
+            break;
+        }
+        if (clock.elapsed() >= timeoutMs) {
+            return false;
+        }
+        QThread::msleep(50);
     }
     char head[4];
     qToBigEndian<quint32>(static_cast<quint32>(path.size()), head);

@@ -40,6 +40,7 @@ private:
     QLocalServer* server_ = nullptr;
 };
 
-// Hands the file to the copy listening on `name`. True once that copy has taken it;
-// false when no copy listens or it does not answer within the time.
-bool HandOverToRunningCopy(const QString& name, const QByteArray& path, int timeoutMs = 5000);
+// Hands the file to the copy listening on `name`, waiting up to the time for it to
+// listen (it may hold the lock and still be starting). True once that copy has taken
+// it; false when no copy listens or it does not answer within the time.
+bool HandOverToRunningCopy(const QString& name, const QByteArray& path, int timeoutMs = 3000);

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void socketOfADeadCopyIsTakenOver();
     void nonsenseIsDroppedAndTheNextCallerServed();
     void noRunningCopyMeansNotHandedOver();
+    void copyStillStartingIsWaitedFor();
     void sameFolderSameNameOtherFolderOther();
 
 private:
@@ -133,6 +134,19 @@ void HandOverTest::noRunningCopyMeansNotHandedOver()
 {
     QVERIFY(!HandOverToRunningCopy(name_, "/v/clip.mkv", 2000));
     QVERIFY(!HandOverToRunningCopy(QString(), "/v/clip.mkv", 2000));
+}
+
+// The copy holding the lock may not listen yet when the second start asks.
+void HandOverTest::copyStillStartingIsWaitedFor()
+{
+    HandOverServer server;
+    QSignalSpy received(&server, &HandOverServer::fileReceived);
+    auto sent = handOver(name_, "/v/clip.mkv");
+    QTest::qWait(300);
+    QVERIFY(server.listen(name_));
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+    QVERIFY(sent.get());
 }
 
 void HandOverTest::sameFolderSameNameOtherFolderOther()
