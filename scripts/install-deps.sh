@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in deps/debian-packages.txt that are missing,
 # and any named as arguments (tools that only one script needs, e.g. fuzz.sh's clang).
+#   --sections build,run   only the packages of those sections of the list
+#                          (build, run, test, benchmarks); all of them without it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/deps/debian-packages.txt")
+sections=""
+if [ "${1:-}" = "--sections" ]; then
+  sections=",$2,"
+  shift 2
+fi
+wanted=()
+section=""
+while IFS= read -r line || [ -n "$line" ]; do
+  line=${line%%$'\r'}
+  if [[ $line =~ ^#\ *(build|run|test|benchmarks)\ *$ ]]; then
+    section=${BASH_REMATCH[1]}
+    continue
+  fi
+  [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
+  if [ -z "$sections" ] || [[ $sections == *",$section,"* ]]; then
+    wanted+=("$(echo "$line" | tr -d '[:space:]')")
+  fi
+done <"$here/deps/debian-packages.txt"
 wanted+=("$@")
 missing=()
 for p in "${wanted[@]}"; do

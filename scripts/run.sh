@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Flickbin from its program folder build/bin.
+# Installs what building and running need, builds the program and its video engine
+# (no tests, no benchmarks), and starts Flickbin from its program folder build/bin.
+# Arguments go to Flickbin, e.g. a video file to play.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
-exec "$root/build/bin/flickbin"
+"$root/scripts/install-deps.sh" --sections build,run
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --parallel --target flickbin flickbin-mpv
+exec "$root/build/bin/flickbin" "$@"

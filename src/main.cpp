@@ -1,16 +1,51 @@
+#include "app/commandline.h"
+#include "app/handover.h"
+#include "app/seams.h"
 #include "app/shutdownsignals.h"
+#include "app/userfolders.h"
+#include "controls/videoengine.h"
+#include "controls/videowindow.h"
 #include "player/movies.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <clocale>
 
+namespace {
+
+// Opens a file given from outside as the open button opens a picked one.
+void OpenGiven(movies& player, const QByteArray& file)
+{
+    PreloadVideoEngine();
+    player.MCIWnd1()->setFileName(file);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // Help and version need no display: they are answered before any window system is
+    // opened. Anything else is read again once the toolkit has taken its own options.
+    if (const CommandLine early = ParseCommandLine(ArgumentBytes(argc, argv), CurrentFolder());
+        early.request == CommandLine::Request::Help || early.request == CommandLine::Request::Version) {
+        const QCoreApplication core(argc, argv);
+        return AnswerCommandLine(early);
+    }
     QApplication application(argc, argv);
     // libmpv needs C number formatting; Qt has just set the locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
+    const CommandLine line = ParseCommandLine(ArgumentBytes(argc, argv), CurrentFolder());
+    if (line.request != CommandLine::Request::Run) {
+        return AnswerCommandLine(line);
+    }
 
+    // A second start given a file hands it to the copy that runs and ends without a
+    // word; when that copy does not take it, start-up refuses as it always has.
+    const QString handOverName = HandOverSocketName(SettingsFolder());
+    if (!line.file.isEmpty() && !Instances().claim() && HandOverToRunningCopy(handOverName, line.file)) {
+        return 0;
+    }
     movies player;
     if (!player.load()) {
         return 0;
@@ -18,6 +53,19 @@ int main(int argc, char* argv[])
     // A signal or the session's end closes the player as its exit button does.
     ShutdownSignals outside;
     QObject::connect(&outside, &ShutdownSignals::shutdownRequested, &player, &QWidget::close);
+    HandOverServer handOver;
+    QObject::connect(&handOver, &HandOverServer::fileReceived, &player, [&player](const QByteArray& file) {
+        if (player.isMinimized()) {
+            player.showNormal();
+        }
+        player.raise();
+        player.activateWindow();
+        OpenGiven(player, file);
+    });
+    handOver.listen(handOverName);
     player.show();
+    if (!line.file.isEmpty()) {
+        QTimer::singleShot(0, &player, [&player, file = line.file] { OpenGiven(player, file); });
+    }
     return QApplication::exec();
 }

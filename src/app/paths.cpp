@@ -1,5 +1,7 @@
 #include "app/paths.h"
 
+#include "app/userfolders.h"
+
 #include <QCoreApplication>
 #include <QStringDecoder>
 
@@ -18,6 +20,7 @@ QString ProgramFolder()
 void SetProgramFolder(const QString& folder)
 {
     programFolderOverride = folder;
+    ForgetFoldersInUse();
 }
 
 QString JoinPath(const QString& folder, const QString& name)

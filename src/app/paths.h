@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// The folder of the running executable, where the settings file, the movie list and
-// the user guide live. Tests point it at a temporary folder.
+// The folder of the running executable, where the user guide lives, and the settings
+// file and the movie list while it can be written (see userfolders.h). Tests point it
+// at a temporary folder.
 QString ProgramFolder();
 void SetProgramFolder(const QString& folder);
 

@@ -2,6 +2,7 @@
 
 #include "app/instancelock.h"
 #include "app/paths.h"
+#include "app/userfolders.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -73,7 +74,7 @@ public:
         if (folder.isEmpty()) {
             folder = QDir::tempPath();
         }
-        lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(InstanceLockName(ProgramFolder())));
+        lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(InstanceLockName(SettingsFolder())));
         lock_->setStaleLockTime(0);
         if (lock_->tryLock(0)) {
             return true;

@@ -4,6 +4,7 @@
 #include "app/paths.h"
 #include "app/savefile.h"
 #include "app/seams.h"
+#include "app/userfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ QByteArray HeaderFor(const QString& section)
 
 QString SettingsPath()
 {
-    return JoinPath(ProgramFolder(), gFileStem + QStringLiteral(".fil"));
+    return JoinPath(SettingsFolder(), gFileStem + QStringLiteral(".fil"));
 }
 
 void ParseSection(const QByteArray& content, const QString& section, SettingsLines& list)

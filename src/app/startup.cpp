@@ -5,6 +5,7 @@
 #include "app/savefile.h"
 #include "app/seams.h"
 #include "app/settings.h"
+#include "app/userfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,8 +35,8 @@ bool StartUp()
         }
         // This is the only copy on the folder now, so no save of another is under way:
         // whatever a killed save left beside the two files goes.
-        RemoveLeftoversOfSaves(ProgramFolder(),
-                               {gFileStem + QStringLiteral(".fil"), QStringLiteral("movies.txt")});
+        RemoveLeftoversOfSaves(SettingsFolder(), {gFileStem + QStringLiteral(".fil")});
+        RemoveLeftoversOfSaves(MovieListFolder(), {QStringLiteral("movies.txt")});
         if (!OpenSettings()) {
             return false;
         }
@@ -49,6 +50,12 @@ bool OpenSettings()
 {
     const QString path = SettingsPath();
     const QString setup = JoinPath(ProgramFolder(), QStringLiteral("setup.exe"));
+    // A program folder that cannot be written keeps the files in the user's own
+    // folders, made here on the first start.
+    if (QString folderError; !MakeFoldersInUse(&folderError)) {
+        TellSettingsFailure(path, folderError);
+        return false;
+    }
     // The file is created at most once: a file that still cannot be read after that
     // ends start-up instead of looping.
     for (bool created = false;; created = true) {

@@ -8,6 +8,7 @@
 #include "app/seams.h"
 #include "app/startup.h"
 #include "app/twips.h"
+#include "app/userfolders.h"
 #include "app/windowservices.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
@@ -187,7 +188,7 @@ ToolButton* config::CUAToolButton(int number) const
 void config::loadBook()
 {
     setWindowTitle(gAppTitle + QStringLiteral(" Movie Book"));
-    listFile_ = JoinPath(ProgramFolder(), QStringLiteral("movies.txt"));
+    listFile_ = JoinPath(MovieListFolder(), QStringLiteral("movies.txt"));
 
     // A missing or empty file is created empty. Something at that name that is not a
     // file (a folder, a broken link) is not touched: the reading below reports it.

@@ -5,6 +5,7 @@
 #include "app/lines.h"
 #include "app/paths.h"
 #include "app/settings.h"
+#include "app/userfolders.h"
 
 #include <QTest>
 
@@ -176,7 +177,10 @@ void SettingsFileTest::joinPath()
     QFETCH(QString, joined);
     QCOMPARE(JoinPath(folder, QStringLiteral("flickbin.fil")), joined);
     SetProgramFolder(folder);
-    QCOMPARE(SettingsPath(), joined);
+    // A folder this user may not write keeps the settings elsewhere (see test_startup).
+    if (!UsesUserFolders()) {
+        QCOMPARE(SettingsPath(), joined);
+    }
     SetProgramFolder(QString());
 }
 

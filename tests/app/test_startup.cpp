@@ -7,12 +7,14 @@
 #include "app/savefile.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/userfolders.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <unistd.h>
@@ -79,7 +81,7 @@ private Q_SLOTS:
     void installationProgramReallyStarts();
     void existingFileIsReadAndWrittenBack();
     void foreignSectionsAreDroppedAtShutdown();
-    void writeProtectedFolderEndsStartUp();
+    void writeProtectedFolderUsesUserFolders();
     void failedSaveKeepsOldFileAndTellsUser();
     void fileExists_data();
     void fileExists();
@@ -214,23 +216,43 @@ void StartUpTest::foreignSectionsAreDroppedAtShutdown()
     QCOMPARE(saved.count("\r\n"), 32);
 }
 
-void StartUpTest::writeProtectedFolderEndsStartUp()
+// An installed copy in a folder it cannot write: the first start makes the settings
+// file in the user's configuration folder, as it would have made it beside the
+// program, and the program folder is left alone. The installation check still looks
+// beside the program.
+void StartUpTest::writeProtectedFolderUsesUserFolders()
 {
     TempProgramFolder folder;
     MountedFolder mount(folder.filePath(QStringLiteral("ro")));
     if (!mount.isMounted() || !mount.makeReadOnly()) {
         QSKIP("needs root to mount a read-only folder");
     }
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("home/config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("home/data"))));
     SetProgramFolder(folder.filePath(QStringLiteral("ro")));
     RecordingMessageBoxes boxes;
     RecordingProgramStarter programs;
     ScriptedInstanceGuard alone(true);
-    QVERIFY(!StartUp());
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("warning"));
-    QVERIFY(boxes.shown.at(0).text.contains(folder.filePath(QStringLiteral("ro/flickbin.fil"))));
-    QVERIFY(boxes.shown.at(0).text.contains(QStringLiteral("Read-only file system")));
+    const bool started = StartUp();
+    const QString settings = SettingsPath();
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("XDG_DATA_HOME", oldData);
+    QVERIFY(started);
+    QVERIFY(boxes.shown.isEmpty());
     QVERIFY(programs.started.isEmpty());
+    QVERIFY(UsesUserFolders());
+    QCOMPARE(settings, folder.filePath(QStringLiteral("home/config/") + QCoreApplication::applicationName() +
+                                       QStringLiteral("/flickbin.fil")));
+    QCOMPARE(folder.read(QStringLiteral("home/config/") + QCoreApplication::applicationName() +
+                         QStringLiteral("/flickbin.fil")),
+             kFreshFile);
+    QCOMPARE(MovieListFolder(), dataFolder);
+    QVERIFY(QFileInfo(dataFolder).isDir());
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("ro"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
 }
 
 void StartUpTest::failedSaveKeepsOldFileAndTellsUser()

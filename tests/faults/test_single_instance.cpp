@@ -4,6 +4,7 @@
 // running one was killed (its lock left behind) runs. One program folder has one
 // writer, however the second copy reaches it. Driven on a private X server.
 
+#include "app/handover.h"
 #include "app/instancelock.h"
 #include "support/testsupport.h"
 
@@ -280,14 +281,23 @@ void SingleInstanceTest::oneFolderOneWriter()
                                 QLatin1Char('^') + kMessageCaption + QLatin1Char('$')};
     QProcessEnvironment firstEnvironment = x_->environment();
     firstEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
+    // A read-only program folder keeps its files in the user's folders: fresh ones
+    // here, the same for both starts.
+    QTemporaryDir userHome;
+    const QString userSettings = userHome.filePath(QStringLiteral("config/flickbin"));
+    for (QProcessEnvironment* environment : {&firstEnvironment, &secondEnvironment}) {
+        environment->insert(QStringLiteral("XDG_CONFIG_HOME"), userHome.filePath(QStringLiteral("config")));
+        environment->insert(QStringLiteral("XDG_DATA_HOME"), userHome.filePath(QStringLiteral("data")));
+    }
     const std::unique_ptr<QProcess> first = launch(executable, firstEnvironment);
     const auto stop = qScopeGuard([&] {
         // Killed, so that a read-only folder's failing save asks nothing; the locks
         // they leave are removed.
         first->kill();
         first->waitForFinished();
-        for (const QString& lockOf : {folder, other.folder()}) {
+        for (const QString& lockOf : {folder, other.folder(), userSettings}) {
             QFile::remove(QDir(InstanceLockFolder()).filePath(InstanceLockName(lockOf)));
+            QFile::remove(HandOverSocketName(lockOf));
         }
     });
     QVERIFY(first->waitForStarted(kWaitMs));

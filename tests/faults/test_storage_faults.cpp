@@ -10,6 +10,7 @@
 #include "app/paths.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "app/userfolders.h"
 #include "book/config.h"
 #include "book/movielist.h"
 #include "controls/toolbutton.h"
@@ -17,12 +18,15 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -74,6 +78,45 @@ QStringList Texts(const testing::RecordingMessageBoxes& messages)
     return texts;
 }
 
+// The user's configuration and data folders pointed at a fresh folder (or the one
+// given) for one test, as XDG_CONFIG_HOME and XDG_DATA_HOME do for the program.
+class UserPlaces
+{
+public:
+    explicit UserPlaces(const QString& home = QString())
+        : home_(home.isEmpty() ? dir_.path() : home)
+        , oldConfig_(qgetenv("XDG_CONFIG_HOME"))
+        , oldData_(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_ + QStringLiteral("/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_ + QStringLiteral("/data")));
+    }
+    ~UserPlaces()
+    {
+        qputenv("XDG_CONFIG_HOME", oldConfig_);
+        qputenv("XDG_DATA_HOME", oldData_);
+    }
+    UserPlaces(const UserPlaces&) = delete;
+    UserPlaces& operator=(const UserPlaces&) = delete;
+
+    QString settingsFile() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+               QStringLiteral("/flickbin.fil");
+    }
+    QString movieFile() const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+               QStringLiteral("/movies.txt");
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString home_;
+    QByteArray oldConfig_;
+    QByteArray oldData_;
+};
+
 // Opens the movie book as the player's button does, changes every path and setting
 // to one of the given length, and closes the player window as the user does: the
 // book saves, then the settings.
@@ -96,17 +139,19 @@ class StorageFaultsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void readOnlyFolderAtStartUp();
+    void readOnlyFolderKeepsFilesPerUser();
     void readOnlyFolderWithFilesAtStartUp();
+    void readOnlyFolderAndNoUserFolder();
     void readOnlyFolderAtShutdown();
     void fullDiskAtShutdown_data();
     void fullDiskAtShutdown();
     void killedWhileSaving();
 };
 
-// A first run in a folder where nothing can be created: start-up ends with a
-// message instead of looping, and the movie book says it cannot keep its list.
-void StorageFaultsTest::readOnlyFolderAtStartUp()
+// A first run in a folder where nothing can be created, as an installed copy is: the
+// settings file and the movie list are made in the user's own folders instead, as
+// they would have been in the program folder, and nothing is told.
+void StorageFaultsTest::readOnlyFolderKeepsFilesPerUser()
 {
     ScratchFolder folder;
     QVERIFY(folder.isValid());
@@ -114,32 +159,23 @@ void StorageFaultsTest::readOnlyFolderAtStartUp()
     if (!folder.setReadOnly(true, &why)) {
         QSKIP(qPrintable(why));
     }
+    UserPlaces user;
     ProgramIn program(folder);
-
-    QVERIFY(!StartUp());
-    QCOMPARE(program.messages.shown.size(), 1);
-    QCOMPARE(program.messages.shown.constFirst().kind, QStringLiteral("warning"));
-    QVERIFY2(program.messages.shown.constFirst().text.contains(folder.filePath(kSettingsFile)),
-             qPrintable(program.messages.shown.constFirst().text));
-    QVERIFY(program.programs.started.isEmpty());
-
-    program.messages.shown.clear();
-    QPointer<config> book = new config(nullptr);
-    QCOMPARE(book->List1()->count(), 0);
-    book->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(book.isNull());
-    // One message when the list cannot be created, one when it cannot be saved.
-    QCOMPARE(program.messages.shown.size(), 2);
-    for (const auto& shown : std::as_const(program.messages.shown)) {
-        QCOMPARE(shown.kind, QStringLiteral("warning"));
-        QVERIFY2(shown.text.contains(folder.filePath(kMovieFile)), qPrintable(shown.text));
+    {
+        movies player;
+        QVERIFY(player.load());
+        QVERIFY(UsesUserFolders());
+        QCOMPARE(ReadFile(user.settingsFile()).count("\r\n"), 32);
+        ShutDownWithChanges(player, 10);
     }
+    QVERIFY2(program.messages.shown.isEmpty(), qPrintable(Texts(program.messages).join(u'\n')));
+    QVERIFY(ReadFile(user.settingsFile()).startsWith(".main\r\n" + QByteArray(10, 'n') + "\r\n"));
+    QCOMPARE(ReadFile(user.movieFile()), QByteArray());
     QCOMPARE(folder.strayFiles({}), QStringList());
 }
 
-// A read-only folder that holds both files: the program runs on what they hold and
-// at shutdown tells the user that nothing could be saved; both files stay whole.
+// A read-only folder that holds both files: they stay as they are, and the user's own
+// files are the ones in use, read and saved.
 void StorageFaultsTest::readOnlyFolderWithFilesAtStartUp()
 {
     ScratchFolder folder;
@@ -150,23 +186,42 @@ void StorageFaultsTest::readOnlyFolderWithFilesAtStartUp()
     if (!folder.setReadOnly(true, &why)) {
         QSKIP(qPrintable(why));
     }
+    UserPlaces user;
+    QVERIFY(QDir().mkpath(QFileInfo(user.movieFile()).absolutePath()));
+    WriteFile(user.movieFile(), "Mine\r\n/films/mine.mkv\r\n\r\n");
     ProgramIn program(folder);
     {
         movies player;
         QVERIFY(player.load());
-        QCOMPARE(gSettings.at(0), QByteArray("old first"));
-        QVERIFY(program.messages.shown.isEmpty());
-        ShutDownWithChanges(player);
+        QCOMPARE(gSettings.at(0), QByteArray());
+        ShutDownWithChanges(player, 10);
     }
-    const QStringList texts = Texts(program.messages);
-    QCOMPARE(texts.size(), 2);
-    QVERIFY2(texts.at(0).startsWith(QStringLiteral("warning: ")) && texts.at(0).contains(kMovieFile),
-             qPrintable(texts.join(u'\n')));
-    QVERIFY2(texts.at(1).startsWith(QStringLiteral("warning: ")) && texts.at(1).contains(kSettingsFile),
-             qPrintable(texts.join(u'\n')));
+    QVERIFY2(program.messages.shown.isEmpty(), qPrintable(Texts(program.messages).join(u'\n')));
+    QCOMPARE(ReadFile(user.movieFile()), "Mine\r\n/films/new " + QByteArray(10, 'n') + ".mkv\r\n\r\n");
+    QVERIFY(ReadFile(user.settingsFile()).startsWith(".main\r\n" + QByteArray(10, 'n') + "\r\n"));
     QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), kOldSettings);
     QCOMPARE(ReadFile(folder.filePath(kMovieFile)), kOldMovies);
     QCOMPARE(folder.strayFiles({kSettingsFile, kMovieFile}), QStringList());
+}
+
+// Neither the program folder nor the user's folder can be written: start-up ends with
+// a message naming the settings file instead of looping.
+void StorageFaultsTest::readOnlyFolderAndNoUserFolder()
+{
+    ScratchFolder folder;
+    QVERIFY(folder.isValid());
+    QString why;
+    if (!folder.setReadOnly(true, &why)) {
+        QSKIP(qPrintable(why));
+    }
+    UserPlaces user(folder.filePath(QStringLiteral("home")));
+    ProgramIn program(folder);
+    QVERIFY(!StartUp());
+    QCOMPARE(program.messages.shown.size(), 1);
+    QCOMPARE(program.messages.shown.constFirst().kind, QStringLiteral("warning"));
+    QVERIFY2(program.messages.shown.constFirst().text.contains(user.settingsFile()),
+             qPrintable(program.messages.shown.constFirst().text));
+    QCOMPARE(folder.strayFiles({}), QStringList());
 }
 
 // The folder turns read-only while the program runs (a remount, a removed medium's

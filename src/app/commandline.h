@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+// What the program was asked on its command line: flickbin [--help] [--version] [FILE].
+struct CommandLine
+{
+    enum class Request { Run, Help, Version, Wrong };
+    Request request = Request::Run;
+    // Why the command line is wrong, for Request::Wrong.
+    QString error;
+    // The video file to open, as an absolute path in the bytes the system gave; empty
+    // when none was given.
+    QByteArray file;
+};
+
+// Reads the arguments after the program's name. A relative file name is taken from
+// currentFolder. Help and version are answered even when other arguments are wrong,
+// since the toolkit's own options have not been taken out yet on a first reading.
+CommandLine ParseCommandLine(const QByteArrayList& arguments, const QByteArray& currentFolder);
+
+// argv[1] to argv[argc - 1], unchanged.
+QByteArrayList ArgumentBytes(int argc, const char* const* argv);
+// The process's current folder as bytes; empty when it cannot be had.
+QByteArray CurrentFolder();
+
+// The texts printed for --help and --version. The version text loads the video engine
+// module to ask libmpv its version, so it needs the application object in place.
+QString HelpText();
+QString VersionText();
+
+// Prints the answer to Help, Version or Wrong (to standard error) and returns the
+// exit status.
+int AnswerCommandLine(const CommandLine& line);
