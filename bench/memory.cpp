@@ -40,8 +40,10 @@ namespace {
 
 constexpr int kLongSeconds = 600;
 constexpr int kOpens = 200;
-// The first few opens, whose memory the later ones must not outgrow.
-constexpr int kFirstOpens = 5;
+// The first few opens, whose memory the later ones must not outgrow: the first eight or
+// so load what a first clip of each kind needs (decoders, the audio output, the heaps of
+// libmpv's threads) and grow it by some 15 MiB.
+constexpr int kFirstOpens = 10;
 
 QString MakeLongClip(const QString& folder)
 {
