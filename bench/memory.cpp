@@ -1,4 +1,4 @@
-// Memory over time, two ways a long session could grow:
+// Memory over time, the two ways long use could grow it:
 // - a long clip: the player window (bench_player) plays a 10-minute clip to its end
 //   while its resident memory is read from /proc four times a second; the peak of the
 //   last minute against the peak of the first;
