@@ -1,18 +1,37 @@
-// Start-up: exec to the first paint of the player window, side by side with a bare
-// Qt window of 400 x 300 (and, to show what loading the video engine up front would
-// cost, the same bare window linked with libmpv). Each program runs in turn under a
-// private X server and is watched from outside; the player runs from a fresh copy of
-// the program folder.
+// Start-up: exec to the first drawing into the player window, side by side with a bare
+// Qt window of the player's own initial size (243 x 78). Each program runs in turn under
+// a private X server without a window manager and is watched from another process: the
+// first drawing is the first DAMAGE the server reports inside the window.
+//
+// The player is measured twice: on a first start (a fresh copy of the program folder,
+// no settings file yet: it writes one) and on a later start (the settings file there).
+// Two more bare windows show what a library linked up front costs: Qt's print support,
+// and libmpv.
+//
+//   bench_startup [--quick] [--runs N]
+//
+// With BENCH_OTHER_BUILD=DIR (a folder holding another build of the program, as
+// build/bin does) that build is measured too, in the same rounds: a change's before
+// and after, side by side. With BENCH_TRACE set, each run's times (window mapped,
+// first drawing) go to standard error.
 
 #include "support/benchsupport.h"
 #include "support/xwatch.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
-#include <map>
+#include <memory>
 #include <vector>
 
 using namespace bench;
+
+namespace {
+
+constexpr int kPlayerWidth = 243;
+constexpr int kPlayerHeight = 78;
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -26,50 +45,124 @@ int main(int argc, char* argv[])
     if (!watcher.connected()) {
         Fail(QStringLiteral("the X server has no DAMAGE extension"));
     }
-    ProgramCopy copy;
-    if (!copy.valid()) {
+    const QString otherBuild = qEnvironmentVariable("BENCH_OTHER_BUILD");
+    const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
+    ProgramCopy later;
+    ProgramCopy otherLater(otherBuild.isEmpty() ? BinFolder() : otherBuild);
+    if (!later.valid() || !otherLater.valid()) {
         Fail(QStringLiteral("the program could not be copied into a fresh folder"));
     }
 
+    enum Kind { kFirstStart, kLaterStart, kBare };
     struct Subject
     {
         QString name;
-        QString program;
+        Kind kind;
+        QString program; // a first start: the folder it is copied from
         std::vector<double> paintMs;
         std::vector<double> rssMiB;
+        int width = 0;
+        int height = 0;
     };
+    const QStringList size{QStringLiteral("--size"),
+                           QStringLiteral("%1x%2").arg(kPlayerWidth).arg(kPlayerHeight)};
     std::vector<Subject> subjects{
-        {QStringLiteral("flickbin"), copy.executable(), {}, {}},
-        {QStringLiteral("bare Qt window"), BinPath(QStringLiteral("bench_bareqt")), {}, {}},
+        {QStringLiteral("flickbin, first start"), kFirstStart, BinFolder(), {}, {}},
+        {QStringLiteral("flickbin, later start"), kLaterStart, later.executable(), {}, {}},
+        {QStringLiteral("bare Qt window"), kBare, BinPath(QStringLiteral("bench_bareqt")), {}, {}},
+        {QStringLiteral("bare Qt window + print support linked"),
+         kBare,
+         BinPath(QStringLiteral("bench_bareqt_print")),
+         {},
+         {}},
         {QStringLiteral("bare Qt window + libmpv linked"),
+         kBare,
          BinPath(QStringLiteral("bench_bareqt_mpv")),
          {},
          {}},
     };
+    if (!otherBuild.isEmpty()) {
+        subjects.push_back({QStringLiteral("other build, first start"), kFirstStart, otherBuild, {}, {}});
+        subjects.push_back(
+            {QStringLiteral("other build, later start"), kLaterStart, otherLater.executable(), {}, {}});
+    }
+    const QString settingsFile = QStringLiteral("/flickbin.fil");
+    // A later start needs a start before it, which writes the settings file.
+    for (const ProgramCopy* copy : {&later, &otherLater}) {
+        Child child;
+        CloseWindowed(watcher, child,
+                      StartWindowed(watcher, child, copy->executable(), {}, server.environment()));
+        if (!QFile::exists(copy->folder() + settingsFile)) {
+            Fail(QStringLiteral("the first start wrote no settings file"));
+        }
+    }
     for (int round = 0; round < options.warmups + options.runs; ++round) {
         for (Subject& subject : subjects) {
+            // A first start runs from a folder copied just now, as a user unpacks it.
+            std::unique_ptr<ProgramCopy> fresh;
+            QString program = subject.program;
+            if (subject.kind == kFirstStart) {
+                fresh = std::make_unique<ProgramCopy>(subject.program);
+                if (!fresh->valid()) {
+                    Fail(QStringLiteral("the program could not be copied into a fresh folder"));
+                }
+                program = fresh->executable();
+            }
             Child child;
-            const WindowRun run = StartWindowed(watcher, child, subject.program, {}, server.environment());
+            const WindowRun run = StartWindowed(
+                watcher, child, program, subject.kind == kBare ? size : QStringList{}, server.environment());
             CloseWindowed(watcher, child, run);
+            if (subject.kind == kFirstStart && !QFile::exists(fresh->folder() + settingsFile)) {
+                Fail(QStringLiteral("the first start wrote no settings file"));
+            }
+            if (trace) {
+                Say(QStringLiteral("%1: mapped at %2 ms, first drawing at %3 ms")
+                        .arg(subject.name)
+                        .arg(run.mappedMs, 0, 'f', 1)
+                        .arg(run.firstPaintMs, 0, 'f', 1));
+            }
+            subject.width = run.width;
+            subject.height = run.height;
             if (round >= options.warmups) {
                 subject.paintMs.push_back(run.firstPaintMs);
                 subject.rssMiB.push_back(run.rssAtPaintMiB);
             }
         }
     }
+    for (const Subject& subject : subjects) {
+        if (subject.width != kPlayerWidth || subject.height != kPlayerHeight) {
+            Fail(QStringLiteral("%1 drew into a window of %2 x %3, not %4 x %5")
+                     .arg(subject.name)
+                     .arg(subject.width)
+                     .arg(subject.height)
+                     .arg(kPlayerWidth)
+                     .arg(kPlayerHeight));
+        }
+    }
 
-    const QString runs = QStringLiteral("median of %1").arg(options.runs);
-    PrintRow({QStringLiteral("Start-up: exec to first paint of the player window"), QStringLiteral("ms"),
-              Median(subjects[0].paintMs), Median(subjects[1].paintMs), 1.25, subjects[1].name, runs},
+    const QString note = QStringLiteral("243 x 78, median of %1").arg(options.runs);
+    const Subject& bare = subjects[2];
+    PrintRow({QStringLiteral("Start-up, first start (fresh folder, no settings file): exec to first drawing"),
+              QStringLiteral("ms"), Median(subjects[0].paintMs), Median(bare.paintMs), 1.15, bare.name, note},
              options.quick);
-    PrintRow({QStringLiteral("Start-up: RSS at first paint"), QStringLiteral("MiB"),
-              Median(subjects[0].rssMiB), Median(subjects[1].rssMiB), std::nullopt, subjects[1].name, runs},
+    PrintRow({QStringLiteral("Start-up, later start (settings file present): exec to first drawing"),
+              QStringLiteral("ms"), Median(subjects[1].paintMs), Median(bare.paintMs), 1.15, bare.name, note},
              options.quick);
-    PrintRow({QStringLiteral(
-                  "Start-up of a bare Qt window linked with libmpv (not Flickbin: what loading the engine "
-                  "up front would cost)"),
-              QStringLiteral("ms"), Median(subjects[2].paintMs), Median(subjects[1].paintMs), std::nullopt,
-              subjects[1].name, runs},
+    PrintRow({QStringLiteral("Start-up, later start: RSS at first drawing"), QStringLiteral("MiB"),
+              Median(subjects[1].rssMiB), Median(bare.rssMiB), std::nullopt, bare.name, note},
              options.quick);
+    for (std::size_t i = 3; i < 5; ++i) {
+        PrintRow(
+            {QStringLiteral("Start-up of a %1 (not Flickbin: what linking it costs)").arg(subjects[i].name),
+             QStringLiteral("ms"), Median(subjects[i].paintMs), Median(bare.paintMs), std::nullopt, bare.name,
+             note},
+            options.quick);
+    }
+    for (std::size_t i = 5; i < subjects.size(); ++i) {
+        PrintRow({QStringLiteral("Start-up of the %1 (%2)").arg(subjects[i].name, otherBuild),
+                  QStringLiteral("ms"), Median(subjects[i].paintMs), Median(bare.paintMs), std::nullopt,
+                  bare.name, note},
+                 options.quick);
+    }
     return 0;
 }

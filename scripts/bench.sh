@@ -13,7 +13,7 @@ args=("$@")
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-benchmarks=(bench_startup bench_idle bench_open bench_play bench_book)
+benchmarks=(bench_startup bench_idle bench_open bench_play bench_memory bench_book)
 targets=$(cmake --build "$build" --target help 2>/dev/null || true)
 present=()
 for b in "${benchmarks[@]}" bench_chooser; do

@@ -315,16 +315,17 @@ void UseServer(const XServer& server)
 
 // --- ProgramCopy ---------------------------------------------------------------------
 
-ProgramCopy::ProgramCopy()
+ProgramCopy::ProgramCopy(const QString& from)
 {
     if (!dir_.isValid()) {
         return;
     }
-    valid_ = QFile::copy(BinPath(QStringLiteral("flickbin")), executable()) &&
-             QFile::copy(BinPath(QStringLiteral("libflickbin-mpv.so")),
+    const QDir source(from);
+    valid_ = QFile::copy(source.filePath(QStringLiteral("flickbin")), executable()) &&
+             QFile::copy(source.filePath(QStringLiteral("libflickbin-mpv.so")),
                          QDir(folder()).filePath(QStringLiteral("libflickbin-mpv.so")));
-    if (QFile::exists(BinPath(QStringLiteral("movie.html")))) {
-        QFile::copy(BinPath(QStringLiteral("movie.html")),
+    if (source.exists(QStringLiteral("movie.html"))) {
+        QFile::copy(source.filePath(QStringLiteral("movie.html")),
                     QDir(folder()).filePath(QStringLiteral("movie.html")));
     }
     QFile::setPermissions(executable(), QFile::permissions(executable()) | QFile::ExeOwner);

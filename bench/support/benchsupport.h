@@ -111,11 +111,12 @@ private:
 void UseServer(const XServer& server);
 
 // The built program copied into a fresh folder, as a user unpacks it: its settings
-// file is made there on the first run.
+// file is made there on the first run. From this build's folder, or from another
+// folder holding a build of the program (to compare two builds side by side).
 class ProgramCopy
 {
 public:
-    ProgramCopy();
+    explicit ProgramCopy(const QString& from = BinFolder());
     bool valid() const { return valid_; }
     QString folder() const { return dir_.path(); }
     QString executable() const;

@@ -233,8 +233,11 @@ WindowRun StartWindowed(XWatcher& watcher, Child& child, const QString& program,
     }
     WindowRun run;
     run.firstPaintMs = paint->paintedMs - child.startMs();
+    run.mappedMs = paint->mappedMs - child.startMs();
     run.rssAtPaintMiB = child.rssMiB();
     run.window = paint->window;
+    run.width = paint->width;
+    run.height = paint->height;
     return run;
 }
 

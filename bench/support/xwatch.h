@@ -59,8 +59,11 @@ class Child;
 struct WindowRun
 {
     double firstPaintMs = 0; // from the exec
+    double mappedMs = 0;     // from the exec
     double rssAtPaintMiB = 0;
     std::uint32_t window = 0;
+    int width = 0; // of the window when it was first drawn into
+    int height = 0;
 };
 
 // Starts the program and waits for its first paint; fails the benchmark when none comes.

@@ -12,7 +12,9 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -82,6 +84,17 @@ VideoFormat MakeFormat(QSize unturned, int rotation)
     return {rotation % 180 == 0 ? unturned : unturned.transposed(), rotation};
 }
 
+// Threads for decoding, and for turning each frame into RGB: two where the machine has
+// them. libavcodec's automatic count (one per core, up to 16) holds frames in every
+// decoder thread, and the converter's (one per core) splits each frame into as many
+// slices: on 15 cores that held half as much memory again and cost a third more CPU while
+// playing, for a picture that is the same. Two still give a clip too heavy for one core
+// twice the headroom.
+QByteArray WorkerThreads()
+{
+    return QByteArray::number(std::clamp(QThread::idealThreadCount(), 1, 2));
+}
+
 class MpvEngine final : public QObject, public VideoEngine
 {
 public:
@@ -118,7 +131,8 @@ public:
         // An embedded player for files of unknown origin: none of the user's mpv
         // configuration, no scripts or downloaders, no key bindings or on-screen
         // controls of its own, and nothing a file refers to is followed.
-        static const char* const kOptions[][2] = {
+        const QByteArray threads = WorkerThreads();
+        const char* const kOptions[][2] = {
             {"config", "no"},
             {"terminal", "no"},
             {"msg-level", "all=no"},
@@ -149,6 +163,8 @@ public:
             {"save-position-on-quit", "no"},
             {"stop-screensaver", "no"},
             {"hwdec", "no"},
+            {"vd-lavc-threads", threads.constData()},
+            {"zimg-threads", threads.constData()},
             {"vo", "libmpv"},
             {"audio-fallback-to-null", "yes"},
             {"idle", "yes"},
