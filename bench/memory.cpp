@@ -102,7 +102,7 @@ int Opens(int count, const QStringList& clips)
         });
         const auto failed = QObject::connect(&window, &VideoWindow::failed, &loop, &QEventLoop::quit);
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        window.setFileName(clips.at(i % clips.size()));
+        window.setFileName(QFile::encodeName(clips.at(i % clips.size())));
         if (!painted) {
             loop.exec();
         }
