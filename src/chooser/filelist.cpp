@@ -71,8 +71,11 @@ void FileList::fill()
     for (const QByteArray& name : std::as_const(names_)) {
         const QString shown = DisplayName(name);
         if (pattern.matches(shown)) {
-            auto* line = new QListWidgetItem(shown, this);
+            // Given its data before it joins the list: data set on a listed item makes
+            // the list look for the item's row, line by line.
+            auto* line = new QListWidgetItem(shown);
             line->setData(kNameRole, name);
+            addItem(line);
         }
     }
     setUpdatesEnabled(true);

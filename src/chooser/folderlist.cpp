@@ -103,8 +103,11 @@ void FolderList::mouseDoubleClickEvent(QMouseEvent* event)
 
 void FolderList::rebuild(const QByteArray& path)
 {
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    // Looked up once: the style finds them through the icon theme every time it is asked.
+    if (openIcon_.isNull()) {
+        openIcon_ = style()->standardIcon(QStyle::SP_DirOpenIcon);
+        closedIcon_ = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    }
     setUpdatesEnabled(false);
     clear();
     path_ = path;
@@ -115,10 +118,12 @@ void FolderList::rebuild(const QByteArray& path)
     }
     const QList<FolderEntry> entries = FolderListEntries(path, subfolders);
     for (const FolderEntry& entry : entries) {
-        auto* line = new QListWidgetItem(entry.kind == FolderEntry::Kind::Subfolder ? closedIcon : openIcon,
-                                         entry.name, this);
+        // Given its data before it joins the list, which would otherwise look for its row.
+        auto* line = new QListWidgetItem(entry.kind == FolderEntry::Kind::Subfolder ? closedIcon_ : openIcon_,
+                                         entry.name);
         line->setData(kPathRole, entry.path);
         line->setData(kDepthRole, entry.depth);
+        addItem(line);
         if (entry.kind == FolderEntry::Kind::Open) {
             openRow_ = row(line);
         }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIcon>
 #include <QListWidget>
 #include <QString>
 
@@ -56,4 +57,6 @@ private:
     QByteArray path_;
     int openRow_ = -1;
     bool showsDotNames_ = false;
+    QIcon openIcon_;
+    QIcon closedIcon_;
 };

@@ -2,6 +2,8 @@
 
 #include "app/paths.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 #include <dirent.h>
@@ -23,33 +25,84 @@ bool LiesIn(const QString& path, const QString& root)
     return path == root || (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'));
 }
 
-// The folder's entries of one kind, read with the names the system gives: QDir would
-// hand them over decoded, and a name that is not valid UTF-8 would come back changed.
-QList<QByteArray> ListNames(const QByteArray& path, bool folders)
+struct Listing
 {
-    QList<QByteArray> names;
+    QList<QByteArray> files;
+    QList<QByteArray> folders;
+};
+
+// The folder's files and subfolders, read in one pass with the names the system gives:
+// QDir would hand them over decoded, and a name that is not valid UTF-8 would come back
+// changed.
+Listing ReadFolder(const QByteArray& path)
+{
+    Listing listing;
     DIR* dir = path.isEmpty() ? nullptr : ::opendir(path.constData());
     if (dir == nullptr) {
-        return names;
+        return listing;
     }
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..") {
             continue;
         }
-        // Links count as what they point to; a broken link is neither.
-        struct stat info = {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) {
-            continue;
+        bool isFile = entry->d_type == DT_REG;
+        bool isFolder = entry->d_type == DT_DIR;
+        // Links count as what they point to, and a broken link is neither; the entry's
+        // own type is trusted otherwise, which spares a stat of every name.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info = {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) {
+                continue;
+            }
+            isFile = S_ISREG(info.st_mode);
+            isFolder = S_ISDIR(info.st_mode);
         }
-        // Hidden names are listed like any other: the user may keep videos in them.
-        if (folders ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode)) {
-            names.append(name);
+        // Hidden names are listed like any other here; the lists decide what they show.
+        if (isFile) {
+            listing.files.append(name);
+        } else if (isFolder) {
+            listing.folders.append(name);
         }
     }
     ::closedir(dir);
-    SortNames(names);
-    return names;
+    SortNames(listing.files);
+    SortNames(listing.folders);
+    return listing;
+}
+
+// The folder list and the file list ask for the same folder one right after the other:
+// the second is answered from the first's pass, once, and only for a moment.
+struct LastListing
+{
+    QByteArray path;
+    Listing listing;
+    bool filesTaken = true;
+    bool foldersTaken = true;
+    QElapsedTimer age;
+};
+
+constexpr int kListingFreshMs = 1000;
+
+LastListing& Last()
+{
+    static LastListing last;
+    return last;
+}
+
+QList<QByteArray> TakeListing(const QByteArray& path, bool folders)
+{
+    LastListing& last = Last();
+    bool& taken = folders ? last.foldersTaken : last.filesTaken;
+    if (taken || last.path != path || !last.age.isValid() || last.age.elapsed() > kListingFreshMs) {
+        last.path = path;
+        last.listing = ReadFolder(path);
+        last.filesTaken = false;
+        last.foldersTaken = false;
+        last.age.start();
+    }
+    taken = true;
+    return folders ? last.listing.folders : last.listing.files;
 }
 
 } // namespace
@@ -160,10 +213,10 @@ void SortNames(QList<QByteArray>& names)
 
 QList<QByteArray> FolderFiles(const QByteArray& path)
 {
-    return ListNames(path, false);
+    return TakeListing(path, false);
 }
 
 QList<QByteArray> Subfolders(const QByteArray& path)
 {
-    return ListNames(path, true);
+    return TakeListing(path, true);
 }
