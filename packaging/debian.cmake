@@ -7,19 +7,25 @@ set(FLICKBIN_MAINTAINER "Flickbin maintainers <maintainers@users.noreply.c-seed-
     CACHE STRING "Maintainer of the Debian package: name <address>")
 
 # The files Debian wants beside every package's documents: its copyright and, for a
-# package made by its own authors, changelog.gz at gzip's best compression.
+# package made by its own authors, changelog.gz.
 set(deb_dir ${CMAKE_BINARY_DIR}/packaging)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${deb_dir}/copyright @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${deb_dir}/changelog @ONLY)
-add_custom_command(
-  OUTPUT ${deb_dir}/changelog.gz
-  COMMAND gzip -9 -n -k -f changelog
-  WORKING_DIRECTORY ${deb_dir}
-  DEPENDS ${deb_dir}/changelog
-  VERBATIM)
-add_custom_target(flickbin-changelog ALL DEPENDS ${deb_dir}/changelog.gz)
+# The manual page goes with them. Debian wants each gzipped at the best compression
+# and without a time stamp.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/flickbin.1 ${deb_dir}/flickbin.1 COPYONLY)
+foreach(f IN ITEMS changelog flickbin.1)
+  add_custom_command(
+    OUTPUT ${deb_dir}/${f}.gz
+    COMMAND gzip -9 -n -k -f ${f}
+    WORKING_DIRECTORY ${deb_dir}
+    DEPENDS ${deb_dir}/${f}
+    VERBATIM)
+endforeach()
+add_custom_target(flickbin-package-docs ALL DEPENDS ${deb_dir}/changelog.gz ${deb_dir}/flickbin.1.gz)
 install(FILES ${deb_dir}/copyright ${deb_dir}/changelog.gz DESTINATION share/doc/flickbin
         COMPONENT system EXCLUDE_FROM_ALL)
+install(FILES ${deb_dir}/flickbin.1.gz DESTINATION share/man/man1 COMPONENT system EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 # Only the system-wide layout goes in; the portable folder is the default component.

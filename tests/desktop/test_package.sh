@@ -36,7 +36,7 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 for f in bin/flickbin lib/flickbin/flickbin lib/flickbin/libflickbin-mpv.so lib/flickbin/movie.html \
   share/doc/flickbin/movie.html share/doc/flickbin/copyright share/doc/flickbin/changelog.gz \
-  share/icons/hicolor/48x48/apps/flickbin.png; do
+  share/man/man1/flickbin.1.gz share/icons/hicolor/48x48/apps/flickbin.png; do
   [ -f "$root/usr/$f" ] || fail "the package lacks usr/$f"
 done
 entries=("$root"/usr/share/applications/*.desktop)
