@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 QString programFolderOverride;
 }
@@ -41,6 +43,11 @@ QByteArray JoinNativePath(const QByteArray& folder, const QByteArray& name)
 
 QString DisplayName(const QByteArray& name)
 {
+    // Most names are plain ASCII, which reads the same in every one of these encodings.
+    if (std::all_of(name.cbegin(), name.cend(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return QString::fromLatin1(name);
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString shown = utf8.decode(name);
     if (utf8.hasError()) {

@@ -29,6 +29,12 @@ void FileList::setPath(const QByteArray& path)
 void FileList::refresh()
 {
     names_ = FolderFiles(path_);
+    // Decoded once, so that typing a pattern only filters.
+    shownNames_.clear();
+    shownNames_.reserve(names_.size());
+    for (const QByteArray& name : std::as_const(names_)) {
+        shownNames_.append(DisplayName(name));
+    }
     fill();
 }
 
@@ -68,8 +74,9 @@ void FileList::fill()
     setUpdatesEnabled(false);
     clear();
     const FilePattern pattern(pattern_);
-    for (const QByteArray& name : std::as_const(names_)) {
-        const QString shown = DisplayName(name);
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+        const QByteArray& name = names_.at(i);
+        const QString& shown = shownNames_.at(i);
         if (pattern.matches(shown)) {
             // Given its data before it joins the list: data set on a listed item makes
             // the list look for the item's row, line by line.

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QListWidget>
 #include <QString>
+#include <QStringList>
 
 class FileList : public QListWidget
 {
@@ -45,4 +46,6 @@ private:
     QString pattern_ = QStringLiteral("*.*");
     // Every file of the folder, sorted, so that typing a pattern only filters.
     QList<QByteArray> names_;
+    // Their shown forms, line for line.
+    QStringList shownNames_;
 };

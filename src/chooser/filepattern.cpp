@@ -64,13 +64,19 @@ FilePattern::FilePattern(const QString& text)
     }
     if (parts_.isEmpty()) {
         *this = FilePattern(kAllFiles);
+        return;
     }
+    matchesAll_ = parts_.contains(QStringLiteral("*"));
 }
 
 bool FilePattern::matches(const QString& name) const
 {
-    const QString folded = name.toCaseFolded();
     const bool hidden = name.startsWith(QLatin1Char('.'));
+    // "*.*", the pattern the chooser opens with, matches every name it shows at once.
+    if (!hidden && matchesAll_) {
+        return true;
+    }
+    const QString folded = name.toCaseFolded();
     for (const QString& part : parts_) {
         if (hidden && !part.startsWith(QLatin1Char('.'))) {
             continue;

@@ -22,6 +22,8 @@ public:
 private:
     // Case-folded alternatives; a name matches when it matches any of them.
     QStringList parts_;
+    // A part is "*": every name that is not hidden matches.
+    bool matchesAll_ = false;
 };
 
 // Whether the chooser's lists show the names beginning with a dot for this pattern.
