@@ -560,8 +560,10 @@ void VideoWindow::mouseDoubleClickEvent(QMouseEvent* event)
 void VideoWindow::resizeEvent(QResizeEvent* /*event*/)
 {
     layoutParts();
-    if (engine_ && surface_->isVisible()) {
-        surface_->renderFrom(*engine_);
+    // A frame that arrives while the window takes its new size is rendered here, and the
+    // engine then reports no new frame for it: it counts as painted all the same.
+    if (engine_ && surface_->isVisible() && surface_->renderFrom(*engine_)) {
+        Q_EMIT framePainted();
     }
 }
 

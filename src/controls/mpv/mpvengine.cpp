@@ -57,16 +57,50 @@ void LogMessage(const mpv_event_log_message& message)
     }
 }
 
-int64_t Int64Property(mpv_handle* mpv, const char* name, int64_t fallback)
+// Every call on the GUI thread, which is also the thread that renders, is asynchronous
+// while a file is opening: libmpv's core may be waiting for a frame to be rendered, and a
+// call that waited for the core would hold up both until libmpv gives up on the frame.
+// What is asked for comes back as a reply event, tagged with the file's entry and what
+// was asked.
+enum ReplyKind : uint64_t { kReplyTrack = 1, kReplyDuration = 2 };
+constexpr int kReplyKindBits = 4;
+
+uint64_t ReplyId(int64_t entry, ReplyKind kind)
 {
-    int64_t value = 0;
-    return mpv_get_property(mpv, name, MPV_FORMAT_INT64, &value) >= 0 ? value : fallback;
+    return (static_cast<uint64_t>(entry) << kReplyKindBits) | kind;
 }
 
-double DoubleProperty(mpv_handle* mpv, const char* name, double fallback)
+const mpv_node* Find(const mpv_node& map, const char* key)
 {
-    double value = 0.0;
-    return mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
+    if (map.format != MPV_FORMAT_NODE_MAP || map.u.list == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < map.u.list->num; ++i) {
+        if (std::strcmp(map.u.list->keys[i], key) == 0) {
+            return &map.u.list->values[i];
+        }
+    }
+    return nullptr;
+}
+
+double NodeNumber(const mpv_node* node, double fallback)
+{
+    if (node == nullptr) {
+        return fallback;
+    }
+    if (node->format == MPV_FORMAT_INT64) {
+        return static_cast<double>(node->u.int64);
+    }
+    if (node->format == MPV_FORMAT_DOUBLE) {
+        return node->u.double_;
+    }
+    return fallback;
+}
+
+// A size libmpv reports, held to what a picture can sensibly be.
+int PictureLength(double value)
+{
+    return static_cast<int>(qBound(0.0, value + 0.5, static_cast<double>(1 << 20)));
 }
 
 // The rotation a file asks for, as clockwise degrees of a quarter turn.
@@ -182,7 +216,7 @@ public:
         mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
         mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
         mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
-        mpv_observe_property(mpv_, kVideoParams, "video-params", MPV_FORMAT_NONE);
+        mpv_observe_property(mpv_, kVideoParams, "video-params", MPV_FORMAT_NODE);
         if (const char* level = LogLevelWanted()) {
             mpv_request_log_messages(mpv_, level);
         }
@@ -206,7 +240,9 @@ public:
         // Always an absolute local path: the engine never takes it for a URL,
         // a protocol or an option.
         const char* command[] = {"loadfile", path.constData(), "replace", nullptr};
-        mpv_set_property_string(mpv_, "pause", "yes");
+        // Queued before the load, and carried out in that order.
+        int pause = 1;
+        mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &pause);
         current_ = {};
         mpv_node result{};
         if (const int status = mpv_command_ret(mpv_, command, &result); status < 0) {
@@ -233,13 +269,13 @@ public:
         ++requests_;
         current_ = {};
         const char* command[] = {"stop", nullptr};
-        mpv_command(mpv_, command);
+        mpv_command_async(mpv_, 0, command);
     }
 
     void setPaused(bool paused) override
     {
         int flag = paused ? 1 : 0;
-        mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &flag);
+        mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
     }
 
     void seek(double seconds) override
@@ -252,13 +288,13 @@ public:
     void setVolume(int volume) override
     {
         double value = volume / 10.0;
-        mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &value);
+        mpv_set_property_async(mpv_, 0, "volume", MPV_FORMAT_DOUBLE, &value);
     }
 
     void setSpeed(int speed) override
     {
         double value = speed / 1000.0;
-        mpv_set_property(mpv_, "speed", MPV_FORMAT_DOUBLE, &value);
+        mpv_set_property_async(mpv_, 0, "speed", MPV_FORMAT_DOUBLE, &value);
     }
 
     bool render(QImage& target) override
@@ -347,33 +383,16 @@ private:
 
     // What is known of the picture once the file is open: the demuxer's size, pixel
     // aspect and rotation of the video track.
-    VideoFormat trackFormat()
+    VideoFormat trackFormat(const mpv_node& track)
     {
-        const int64_t width = Int64Property(mpv_, "current-tracks/video/demux-w", 0);
-        const int64_t height = Int64Property(mpv_, "current-tracks/video/demux-h", 0);
-        double aspect = DoubleProperty(mpv_, "current-tracks/video/demux-par", 1.0);
+        const double width = NodeNumber(Find(track, "demux-w"), 0.0);
+        const double height = NodeNumber(Find(track, "demux-h"), 0.0);
+        double aspect = NodeNumber(Find(track, "demux-par"), 1.0);
         if (!(aspect > 0.01 && aspect < 100.0)) {
             aspect = 1.0;
         }
-        current_.rotation = QuarterTurn(Int64Property(mpv_, "current-tracks/video/demux-rotation", 0));
-        if (width <= 0 || height <= 0) {
-            return {};
-        }
-        const auto shownWidth = static_cast<int>(qBound<double>(1.0, width * aspect + 0.5, 1 << 20));
-        return MakeFormat({shownWidth, static_cast<int>(qMin<int64_t>(height, 1 << 20))}, current_.rotation);
-    }
-
-    // The decoder's parameters, once the first picture is decoded: the final word.
-    VideoFormat decodedFormat()
-    {
-        const int64_t width = Int64Property(mpv_, "video-params/dw", 0);
-        const int64_t height = Int64Property(mpv_, "video-params/dh", 0);
-        if (width <= 0 || height <= 0) {
-            return {};
-        }
-        return MakeFormat({static_cast<int>(qMin<int64_t>(width, 1 << 20)),
-                           static_cast<int>(qMin<int64_t>(height, 1 << 20))},
-                          current_.rotation);
+        current_.rotation = QuarterTurn(static_cast<int64_t>(NodeNumber(Find(track, "demux-rotation"), 0.0)));
+        return MakeFormat({PictureLength(width * aspect), PictureLength(height)}, current_.rotation);
     }
 
     void handle(const mpv_event& event)
@@ -382,27 +401,30 @@ private:
         case MPV_EVENT_START_FILE:
             current_.started =
                 isCurrent(static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id);
+            current_.decoded = {};
             break;
-        case MPV_EVENT_FILE_LOADED: {
+        case MPV_EVENT_FILE_LOADED:
             // Follows the START_FILE of the same entry.
-            if (!current_.started || current_.loaded) {
+            if (!current_.started || current_.opened) {
                 break;
             }
-            current_.loaded = true;
-            current_.format = trackFormat();
-            listener_->engineFileLoaded(current_.format, DoubleProperty(mpv_, "duration", 0.0));
+            current_.opened = true;
+            mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTrack), "current-tracks/video",
+                                   MPV_FORMAT_NODE);
+            mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyDuration), "duration",
+                                   MPV_FORMAT_DOUBLE);
             break;
-        }
+        case MPV_EVENT_GET_PROPERTY_REPLY: takeReply(event); break;
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<const mpv_event_end_file*>(event.data);
             if (!isCurrent(end->playlist_entry_id)) {
                 break;
             }
-            const bool loaded = current_.loaded;
+            const bool opened = current_.opened;
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 current_ = {};
                 listener_->engineFailed(QString::fromUtf8(mpv_error_string(end->error)));
-            } else if (!loaded && end->reason == MPV_END_FILE_REASON_EOF) {
+            } else if (!opened && end->reason == MPV_END_FILE_REASON_EOF) {
                 // Ended before it was ever loaded: nothing in it could be played.
                 current_ = {};
                 listener_->engineFailed(QStringLiteral("no audio or video data"));
@@ -417,12 +439,53 @@ private:
         }
     }
 
+    // The answers asked for when the file was opened; the file counts as loaded once
+    // the last of them is in.
+    void takeReply(const mpv_event& event)
+    {
+        const auto entry = static_cast<int64_t>(event.reply_userdata >> kReplyKindBits);
+        const uint64_t kind = event.reply_userdata & ((1U << kReplyKindBits) - 1);
+        if (!isCurrent(entry) || !current_.opened || current_.loaded) {
+            return;
+        }
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        const bool answered = event.error >= 0 && property != nullptr && property->data != nullptr;
+        if (kind == kReplyTrack) {
+            current_.format = answered && property->format == MPV_FORMAT_NODE
+                                  ? trackFormat(*static_cast<const mpv_node*>(property->data))
+                                  : VideoFormat{};
+            return;
+        }
+        if (kind != kReplyDuration) {
+            return;
+        }
+        const double duration = answered && property->format == MPV_FORMAT_DOUBLE
+                                    ? *static_cast<const double*>(property->data)
+                                    : 0.0;
+        current_.loaded = true;
+        // The decoder may have spoken already: its size is the final word.
+        if (!current_.format.display.isEmpty() && !current_.decoded.isEmpty()) {
+            current_.format = MakeFormat(current_.decoded, current_.rotation);
+        }
+        listener_->engineFileLoaded(current_.format, duration);
+    }
+
     void handleProperty(const mpv_event_property& property, uint64_t id)
     {
         if (id == kVideoParams) {
-            if (current_.loaded) {
-                const VideoFormat format = decodedFormat();
-                if (!format.display.isEmpty() && format != current_.format) {
+            // The decoder's parameters, once the first picture is decoded.
+            if (!current_.started) {
+                return;
+            }
+            current_.decoded = {};
+            if (property.format == MPV_FORMAT_NODE && property.data != nullptr) {
+                const auto& params = *static_cast<const mpv_node*>(property.data);
+                current_.decoded = QSize(PictureLength(NodeNumber(Find(params, "dw"), 0.0)),
+                                         PictureLength(NodeNumber(Find(params, "dh"), 0.0)));
+            }
+            if (current_.loaded && !current_.format.display.isEmpty() && !current_.decoded.isEmpty()) {
+                const VideoFormat format = MakeFormat(current_.decoded, current_.rotation);
+                if (format != current_.format) {
                     current_.format = format;
                     listener_->engineFormatChanged(format);
                 }
@@ -459,9 +522,12 @@ private:
     {
         int64_t entry = 0;
         bool started = false;
+        // FILE_LOADED has come; loaded once the answers asked for then are in too.
+        bool opened = false;
         bool loaded = false;
         int rotation = 0;
         VideoFormat format;
+        QSize decoded;
     };
 
     VideoEngineListener* listener_;
