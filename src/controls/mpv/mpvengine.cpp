@@ -244,6 +244,9 @@ public:
         int pause = 1;
         mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &pause);
         current_ = {};
+        // A frame of the last file still waiting to be rendered would hold up libmpv's
+        // core, and with it the command below: it goes to the scratch image first.
+        discardPendingFrame();
         mpv_node result{};
         if (const int status = mpv_command_ret(mpv_, command, &result); status < 0) {
             // Told from the event loop, as every other outcome is.
@@ -334,6 +337,21 @@ private:
             self, [self] { self->takeRenderUpdate(); }, Qt::QueuedConnection);
     }
 
+    void discardPendingFrame()
+    {
+        if (render_ != nullptr && (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) != 0) {
+            renderScratch();
+        }
+    }
+
+    void renderScratch()
+    {
+        if (scratch_.isNull()) {
+            scratch_ = QImage(16, 16, QImage::Format_RGB32);
+        }
+        render(scratch_);
+    }
+
     void takeRenderUpdate()
     {
         if ((mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) == 0) {
@@ -345,10 +363,7 @@ private:
             // libmpv's video output waits up to 200 ms for each frame it hands over to
             // be rendered, and the next file waits behind it: a frame that is not shown
             // (the file was just closed, the picture is hidden) goes to a scratch image.
-            if (scratch_.isNull()) {
-                scratch_ = QImage(16, 16, QImage::Format_RGB32);
-            }
-            render(scratch_);
+            renderScratch();
         }
     }
 
