@@ -102,24 +102,17 @@ QString JourneysTest::start()
 
 void JourneysTest::click(const QString& window, QPoint client) const
 {
-    const QPoint at = clientOf(window).topLeft() + client;
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                        QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(50);
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(150);
+    x_->click(window, client);
 }
 
 void JourneysTest::type(const QString& text) const
 {
-    x_->run(QStringLiteral("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    x_->type(text);
 }
 
 void JourneysTest::key(const QString& keys) const
 {
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    QThread::msleep(100);
+    x_->key(keys);
 }
 
 // Narrows the chooser's file list to one name with the pattern box, selects it and

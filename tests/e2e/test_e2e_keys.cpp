@@ -73,18 +73,12 @@ void KeysTest::cleanup()
 
 void KeysTest::click(const QString& window, QPoint client) const
 {
-    const QPoint at = clientOf(window).topLeft() + client;
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                        QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(50);
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(150);
+    x_->click(window, client);
 }
 
 void KeysTest::key(const QString& keys) const
 {
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    QThread::msleep(150);
+    x_->key(keys);
 }
 
 bool KeysTest::chooserShown() const

@@ -165,24 +165,17 @@ QString NothingLostTest::openBook(const QString& player) const
 
 void NothingLostTest::click(const QString& window, QPoint client) const
 {
-    const QPoint at = x_->windowGeometry(window).topLeft() + client;
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                        QString::number(at.x()), QString::number(at.y())});
-    QThread::msleep(50);
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
-    QThread::msleep(150);
+    x_->click(window, client);
 }
 
 void NothingLostTest::type(const QString& text) const
 {
-    x_->run(QStringLiteral("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    x_->type(text);
 }
 
 void NothingLostTest::key(const QString& keys) const
 {
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    QThread::msleep(100);
+    x_->key(keys);
 }
 
 // Narrows the chooser's file list with the pattern box, selects the first file and

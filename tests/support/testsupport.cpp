@@ -335,4 +335,26 @@ QString InstalledCopy::filePath(const QString& name) const
     return dir_.filePath(name);
 }
 
+void XSession::click(const QString& windowId, QPoint client) const
+{
+    const QPoint at = windowGeometry(windowId).topLeft() + client;
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                    QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(50);
+    run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    QThread::msleep(150);
+}
+
+void XSession::type(const QString& text) const
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void XSession::key(const QString& keys) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    QThread::msleep(100);
+}
+
 } // namespace testing

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -132,6 +134,12 @@ public:
     // Window geometry as the window manager placed it (x, y, width, height).
     QRect windowGeometry(const QString& windowId) const;
     bool screenshot(const QString& path, const QString& windowId = QString()) const;
+    // Moves the pointer to a point of the window's client area and clicks there.
+    void click(const QString& windowId, QPoint client) const;
+    // Types the text into the window with the focus, as a user would.
+    void type(const QString& text) const;
+    // Presses keys, named as xdotool names them ("Return", "ctrl+a").
+    void key(const QString& keys) const;
 
 private:
     std::unique_ptr<QProcess> server_;
