@@ -130,7 +130,7 @@ void movies::addKeys()
 {
     // A held arrow key goes on stepping; a held toggle acts once.
     enum Repeat : bool { Once = false, Repeated = true };
-    const auto key = [this](QKeySequence sequence, Repeat repeat, auto action) {
+    const auto key = [this](const QKeySequence& sequence, Repeat repeat, auto action) {
         auto* shortcut = new QShortcut(sequence, this);
         shortcut->setAutoRepeat(repeat);
         connect(shortcut, &QShortcut::activated, this, action);
