@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
     if (!player.load()) {
         return 0;
     }
-    // A signal or the session's end closes the player as its exit button does.
+    // A signal or the user logging out closes the player as its exit button does.
     ShutdownSignals outside;
     QObject::connect(&outside, &ShutdownSignals::shutdownRequested, &player, &QWidget::close);
     HandOverServer handOver;

@@ -60,13 +60,13 @@ ShutdownSignals::ShutdownSignals(QObject* parent)
             ::sigaction(number, &action, nullptr);
         }
     }
-    // The session is ending: the session manager asks for the data to be saved now, and
-    // ends the program afterwards if it has not ended itself.
+    // The user is logging out: the desktop asks for the data to be saved now, and ends
+    // the program afterwards if it has not ended itself.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this,
                 [this](QSessionManager& /*manager*/) { requested(); });
     }
-    // Whatever else ends the event loop (the session manager's last word among them)
+    // Whatever else ends the event loop (the desktop's last word at logout among them)
     // still runs the shutdown; after an ordinary one it finds nothing left to do.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ShutdownSignals::requested);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Turns the requests to end the program that come from outside its windows into one
-// Qt signal on the user-interface thread: SIGTERM, SIGHUP and SIGINT, the end of the
-// desktop session, and an event loop that ends without the exit button. The owner connects it to the same
-// shutdown as the exit button.
+// Qt signal on the user-interface thread: SIGTERM, SIGHUP and SIGINT, the user logging
+// out of the desktop, and an event loop that ends without the exit button. The owner
+// connects it to the same shutdown as the exit button.
 
 #include <QObject>
 
