@@ -221,14 +221,13 @@ VideoWindow::VideoWindow(QWidget* parent)
     connect(positionBar_, &QSlider::sliderPressed, this, [this] { seeking_ = true; });
     connect(positionBar_, &QSlider::sliderReleased, this, [this] {
         seeking_ = false;
-        if (engine_) {
-            engine_->seek(positionBar_->value() / 1000.0);
-        }
+        seekTo(positionBar_->value() / 1000.0);
     });
-    // Clicks on the groove and keys move the value without a drag.
+    // Clicks on the groove and keys move the value without a drag; the value is read
+    // once the slider has applied the action.
     connect(positionBar_, &QSlider::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderMove && engine_) {
-            QTimer::singleShot(0, this, [this] { engine_->seek(positionBar_->value() / 1000.0); });
+        if (action != QAbstractSlider::SliderMove) {
+            QTimer::singleShot(0, this, [this] { seekTo(positionBar_->value() / 1000.0); });
         }
     });
 
