@@ -6,12 +6,6 @@
 
 #include <QKeyEvent>
 
-namespace {
-
-constexpr int kNameRole = Qt::UserRole;
-
-} // namespace
-
 FileList::FileList(QWidget* parent)
     : QListWidget(parent)
 {
@@ -53,9 +47,10 @@ QByteArray FileList::selectedName() const
     return selected.isEmpty() ? QByteArray() : nameOf(selected.first());
 }
 
-QByteArray FileList::nameOf(const QListWidgetItem* line)
+QByteArray FileList::nameOf(const QListWidgetItem* line) const
 {
-    return line != nullptr ? line->data(kNameRole).toByteArray() : QByteArray();
+    const int at = line != nullptr ? row(line) : -1;
+    return at >= 0 && at < rowNames_.size() ? rowNames_.at(at) : QByteArray();
 }
 
 void FileList::keyPressEvent(QKeyEvent* event)
@@ -73,17 +68,17 @@ void FileList::fill()
 {
     setUpdatesEnabled(false);
     clear();
+    rowNames_.clear();
+    // The lines go in at once, which tells the view once; each name's bytes are kept
+    // line for line beside the list rather than in its items.
+    QStringList shown;
     const FilePattern pattern(pattern_);
     for (qsizetype i = 0; i < names_.size(); ++i) {
-        const QByteArray& name = names_.at(i);
-        const QString& shown = shownNames_.at(i);
-        if (pattern.matches(shown)) {
-            // Given its data before it joins the list: data set on a listed item makes
-            // the list look for the item's row, line by line.
-            auto* line = new QListWidgetItem(shown);
-            line->setData(kNameRole, name);
-            addItem(line);
+        if (pattern.matches(shownNames_.at(i))) {
+            shown.append(shownNames_.at(i));
+            rowNames_.append(names_.at(i));
         }
     }
+    addItems(shown);
     setUpdatesEnabled(true);
 }

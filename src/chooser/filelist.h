@@ -33,7 +33,7 @@ public:
     // The name of the selected file as the folder holds it, empty when none is selected.
     QByteArray selectedName() const;
     // The name of the file on a line, as the folder holds it.
-    static QByteArray nameOf(const QListWidgetItem* line);
+    QByteArray nameOf(const QListWidgetItem* line) const;
 
 protected:
     // With no file selected, Down selects the first file rather than the second.
@@ -48,4 +48,6 @@ private:
     QList<QByteArray> names_;
     // Their shown forms, line for line.
     QStringList shownNames_;
+    // The bytes of the name on each line of the list.
+    QList<QByteArray> rowNames_;
 };

@@ -194,20 +194,26 @@ QByteArray NearestOpenableFolder(const QByteArray& path)
 
 void SortNames(QList<QByteArray>& names)
 {
-    QList<std::pair<QString, QByteArray>> keyed;
+    struct Keyed
+    {
+        QString folded; // compared as it stands: folding once beats folding in every comparison
+        QString shown;
+        QByteArray name;
+    };
+    QList<Keyed> keyed;
     keyed.reserve(names.size());
     for (const QByteArray& name : std::as_const(names)) {
-        keyed.append({DisplayName(name), name});
+        QString shown = DisplayName(name);
+        keyed.append({shown.toCaseFolded(), std::move(shown), name});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        const int order = a.first.compare(b.first, Qt::CaseInsensitive);
-        if (order != 0) {
-            return order < 0;
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.folded != b.folded) {
+            return a.folded < b.folded;
         }
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
+        return a.shown != b.shown ? a.shown < b.shown : a.name < b.name;
     });
     for (qsizetype i = 0; i < names.size(); ++i) {
-        names[i] = keyed.at(i).second;
+        names[i] = std::move(keyed[i].name);
     }
 }
 

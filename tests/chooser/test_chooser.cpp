@@ -545,8 +545,8 @@ void ChooserTest::namesNotValidUtf8ListedAndReturnedAsBytes()
         QCOMPARE(dialog->File1()->nativePath(), folder);
         // Both files are there; the pattern matches what is shown.
         QCOMPARE(Names(dialog->File1()), QStringList({"caf\u00e9.avi", "caf\u00e9.avi"}));
-        QCOMPARE(FileList::nameOf(dialog->File1()->item(0)), QByteArray("caf\xc3\xa9.avi"));
-        QCOMPARE(FileList::nameOf(dialog->File1()->item(1)), QByteArray("caf\xe9.avi"));
+        QCOMPARE(dialog->File1()->nameOf(dialog->File1()->item(0)), QByteArray("caf\xc3\xa9.avi"));
+        QCOMPARE(dialog->File1()->nameOf(dialog->File1()->item(1)), QByteArray("caf\xe9.avi"));
         dialog->File1()->setCurrentRow(1);
         dialog->Cmd_Disp()->click();
     }));
@@ -829,9 +829,9 @@ void ChooserTest::downStartsAtTheFirstFile()
         }
         QVERIFY(files->selectedName().isEmpty());
         QTest::keyClick(files, Qt::Key_Down);
-        QCOMPARE(files->selectedName(), FileList::nameOf(files->item(0)));
+        QCOMPARE(files->selectedName(), files->nameOf(files->item(0)));
         QTest::keyClick(files, Qt::Key_Down);
-        QCOMPARE(files->selectedName(), FileList::nameOf(files->item(1)));
+        QCOMPARE(files->selectedName(), files->nameOf(files->item(1)));
     }
 }
 
