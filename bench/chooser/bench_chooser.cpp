@@ -4,6 +4,7 @@
 //
 //   bench_chooser            full run: medians of 7 alternating runs after a warm-up
 //   bench_chooser --quick    tiny folders, two runs: keeps the program working in CI
+//   bench_chooser --runs N --sizes 100,1000   fewer or more runs, chosen folder sizes
 
 #include "chooser/filelist.h"
 #include "chooser/folderlist.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -75,6 +77,15 @@ void Type(QWidget* widget, Qt::Key key, const QString& text)
     QApplication::sendEvent(widget, &release);
 }
 
+// A list lays out new lines from a timer, and a paint before that shows the old ones:
+// laid out and painted now, as the user will see it, with whatever else is waiting to
+// be painted in the same window.
+void ShowNow(QListWidget* list)
+{
+    list->doItemsLayout();
+    list->viewport()->repaint();
+}
+
 struct Row
 {
     int files = 0;
@@ -95,9 +106,21 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    const bool quick = QCoreApplication::arguments().contains(QStringLiteral("--quick"));
-    const Settings settings =
-        quick ? Settings{{10, 60}, 2, 1} : Settings{{100, 1000, 10000, 20000, 100000}, 7, 1};
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool quick = arguments.contains(QStringLiteral("--quick"));
+    Settings settings = quick ? Settings{{10, 60}, 2, 1} : Settings{{100, 1000, 10000, 20000, 100000}, 7, 1};
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--runs")) {
+            settings.runs = std::max(1, arguments.at(i + 1).toInt());
+        } else if (arguments.at(i) == QLatin1String("--sizes")) {
+            settings.sizes.clear();
+            for (const QString& size : arguments.at(i + 1).split(QLatin1Char(','))) {
+                if (size.toInt() > 0) {
+                    settings.sizes.push_back(size.toInt());
+                }
+            }
+        }
+    }
 
     QTemporaryDir root;
     const QString empty = root.filePath(QStringLiteral("empty"));
@@ -134,7 +157,7 @@ int main(int argc, char* argv[])
                 QApplication::processEvents();
                 return Milliseconds([&] {
                     dialog.Dir1()->setPath(folder);
-                    dialog.File1()->viewport()->repaint();
+                    ShowNow(dialog.File1());
                 });
             };
             const auto showBare = [&] {
@@ -143,7 +166,7 @@ int main(int argc, char* argv[])
                 return Milliseconds([&] {
                     bare.addItems(
                         QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase));
-                    bare.viewport()->repaint();
+                    ShowNow(&bare);
                 });
             };
             // Alternating order, so that neither always runs on a warmer cache.
@@ -173,7 +196,7 @@ int main(int argc, char* argv[])
             for (const QChar c : QStringLiteral("*.avi")) {
                 const double ms = Milliseconds([&] {
                     Type(pattern, Qt::Key(c.toUpper().unicode()), QString(c));
-                    dialog.File1()->viewport()->repaint();
+                    ShowNow(dialog.File1());
                 });
                 slowestKey = std::max(slowestKey, ms);
                 total += ms;
