@@ -4,13 +4,13 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // A second start given a file hands it to the copy that runs on the same files, over a
 // local socket that only this user can reach. The message is the file name's length
 // (4 bytes, big-endian) and its bytes; the running copy answers one byte once it has
-// taken the file.
+// taken the file. Plain sockets: Qt's network module and the libraries it brings cost
+// the start of every copy more than a millisecond for this one message.
 
 // The socket of the copy that runs on the files of `folder`: named from the same key as
 // the single-instance lock, in a folder of this user's own; empty when no such folder
@@ -34,10 +34,15 @@ Q_SIGNALS:
     void fileReceived(const QByteArray& path);
 
 private:
-    void accept();
-    void read(QLocalSocket* socket);
+    class Caller;
 
-    QLocalServer* server_ = nullptr;
+    void close();
+    void accept();
+    void read(Caller* caller);
+
+    int listening_ = -1;
+    QByteArray path_;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 // Hands the file to the copy listening on `name`, waiting up to the time for it to

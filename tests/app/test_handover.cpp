@@ -81,6 +81,10 @@ void HandOverTest::socketIsTheUsersAlone()
     QCOMPARE(::stat(QFile::encodeName(name_).constData(), &info), 0);
     QVERIFY(S_ISSOCK(info.st_mode));
     QCOMPARE(info.st_mode & 077, 0u);
+    // Nothing is left beside it from making it.
+    QCOMPARE(
+        QDir(dir_->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("test.socket")});
     // The folder it is made in by default is the user's own.
     const QString real = HandOverSocketName(dir_->path());
     QVERIFY(!real.isEmpty());
