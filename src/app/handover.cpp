@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -40,14 +39,6 @@ bool FillAddress(const QByteArray& path, sockaddr_un* address)
     }
     std::memcpy(address->sun_path, path.constData(), static_cast<std::size_t>(path.size()));
     return true;
-}
-
-bool Bind(int fd, const QByteArray& path)
-{
-    sockaddr_un address{};
-    return FillAddress(path, &address) &&
-           ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-           ::chmod(path.constData(), S_IRUSR | S_IWUSR) == 0;
 }
 
 // Waits until the socket is ready for `events` or the time is up.
@@ -142,23 +133,13 @@ bool HandOverServer::listen(const QString& name)
     if (fd < 0) {
         return false;
     }
-    // Made in a folder of its own that only this user can enter, closed to others,
-    // then moved into place: nobody else can reach it even for a moment. The move also
-    // replaces a socket a dead copy left.
-    bool placed = false;
-    QByteArray scratch = QFile::encodeName(QFileInfo(name).absolutePath()) + "/.handover-XXXXXX";
-    if (::mkdtemp(scratch.data()) != nullptr) {
-        const QByteArray staged = scratch + "/socket";
-        placed = Bind(fd, staged) && ::rename(staged.constData(), path.constData()) == 0;
-        ::unlink(staged.constData());
-        ::rmdir(scratch.constData());
-    }
-    if (!placed) {
-        // No folder could be made beside it: in place, over whatever a dead copy left.
-        ::unlink(path.constData());
-        placed = Bind(fd, path);
-    }
-    if (!placed || ::listen(fd, SOMAXCONN) != 0) {
+    // The mode given to the socket before it is bound is the one its file is made
+    // with: nobody else can reach it even for a moment. Whatever a dead copy left there
+    // goes first.
+    ::unlink(path.constData());
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         return false;
     }
