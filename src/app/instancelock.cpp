@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+#include <QSysInfo>
+
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,4 +52,51 @@ QString InstanceLockFolder()
         return {};
     }
     return IsPrivateFolder(own) ? QFile::decodeName(own) : QString();
+}
+
+HeldLock::~HeldLock()
+{
+    if (fd_ >= 0) {
+        // Removed while still held: whoever opened it meanwhile finds, once it has the
+        // lock, that the name no longer leads to it, and starts over.
+        ::unlink(path_.constData());
+        ::close(fd_);
+    }
+}
+
+HeldLock::Outcome HeldLock::tryLock(const QString& path)
+{
+    if (fd_ >= 0) {
+        return Outcome::Held;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            return Outcome::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool elsewhere = errno == EWOULDBLOCK;
+            ::close(fd);
+            return elsewhere ? Outcome::HeldElsewhere : Outcome::Failed;
+        }
+        struct stat held = {};
+        struct stat named = {};
+        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            // Who holds it, for a person looking, in the form Qt's own lock files have.
+            const QByteArray holder = QByteArray::number(static_cast<qlonglong>(::getpid())) + '\n' +
+                                      QCoreApplication::applicationName().toUtf8() + '\n' +
+                                      QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(fd, 0) == 0) {
+                (void)!::write(fd, holder.constData(), static_cast<std::size_t>(holder.size()));
+            }
+            fd_ = fd;
+            path_ = name;
+            return Outcome::Held;
+        }
+        // The holder let go and removed it between our open and our lock.
+        ::close(fd);
+    }
+    return Outcome::Failed;
 }

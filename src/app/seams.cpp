@@ -5,12 +5,9 @@
 #include "app/userfolders.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
-
-#include <memory>
 
 namespace {
 
@@ -64,7 +61,7 @@ class LockFileInstanceGuard final : public InstanceGuard
 public:
     bool claim() override
     {
-        if (lock_ && lock_->isLocked()) {
+        if (lock_.isHeld()) {
             return true;
         }
         QString folder = InstanceLockFolder();
@@ -74,18 +71,14 @@ public:
         if (folder.isEmpty()) {
             folder = QDir::tempPath();
         }
-        lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(InstanceLockName(SettingsFolder())));
-        lock_->setStaleLockTime(0);
-        if (lock_->tryLock(0)) {
-            return true;
-        }
         // The only sound reason to refuse is a live holder; anything else (an
         // unwritable lock folder) must not keep the user from the program.
-        return lock_->error() != QLockFile::LockFailedError;
+        return lock_.tryLock(QDir(folder).filePath(InstanceLockName(SettingsFolder()))) !=
+               HeldLock::Outcome::HeldElsewhere;
     }
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    HeldLock lock_;
 };
 
 MessageBoxes* messagesOverride = nullptr;

@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <memory>
+
 #include <unistd.h>
 
 using namespace testing;
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void leftoversOfKilledSavesAreRemoved_data();
     void leftoversOfKilledSavesAreRemoved();
     void lockIsKeyedOnTheFolderItself();
+    void lockHasOneHolderAndOutlivesNoDeadOne();
 };
 
 void StartUpTest::firstRunCreatesThirtyTwoLines()
@@ -390,6 +393,36 @@ void StartUpTest::lockIsKeyedOnTheFolderItself()
     const QFileInfo info(place);
     QCOMPARE(info.ownerId(), ::getuid());
     QVERIFY(!(info.permissions() & (QFile::WriteGroup | QFile::WriteOther)));
+}
+
+// The lock's own rules, within one process: two opens of the file are two would-be
+// holders to flock(), as two processes are.
+void StartUpTest::lockHasOneHolderAndOutlivesNoDeadOne()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("program.lock"));
+    {
+        // What a killed holder leaves: the file, held by nobody.
+        QFile left(path);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("4242\nflickbin\nelsewhere\n");
+    }
+    auto first = std::make_unique<HeldLock>();
+    QCOMPARE(first->tryLock(path), HeldLock::Outcome::Held);
+    QCOMPARE(first->tryLock(path), HeldLock::Outcome::Held);
+    QFile holder(path);
+    QVERIFY(holder.open(QIODevice::ReadOnly));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray::number(static_cast<qlonglong>(::getpid())));
+    HeldLock second;
+    QCOMPARE(second.tryLock(path), HeldLock::Outcome::HeldElsewhere);
+    QVERIFY(!second.isHeld());
+    // Let go: the file goes with it, and the next one takes the lock.
+    first.reset();
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(second.tryLock(path), HeldLock::Outcome::Held);
+    HeldLock nowhere;
+    QCOMPARE(nowhere.tryLock(dir.filePath(QStringLiteral("no/such/folder.lock"))), HeldLock::Outcome::Failed);
 }
 
 QTEST_GUILESS_MAIN(StartUpTest)
