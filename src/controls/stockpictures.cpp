@@ -294,6 +294,14 @@ public:
         return pixmap;
     }
 
+    // The sizes a window hands the window system, those of title bars, task bars and
+    // window switchers. Asked for none, Qt would draw and send 128 x 128 as well, which
+    // is three times the drawing of all the others and delays every window's showing.
+    QList<QSize> availableSizes(QIcon::Mode /*mode*/, QIcon::State /*state*/) override
+    {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+
     QIconEngine* clone() const override { return new DrawnIconEngine(draw_); }
 
 private:
