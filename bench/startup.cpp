@@ -5,8 +5,9 @@
 //
 // The player is measured twice: on a first start (a fresh copy of the program folder,
 // no settings file yet: it writes one) and on a later start (the settings file there).
-// Two more bare windows show what a library linked up front costs: Qt's print support,
-// and libmpv.
+// Three more bare windows show what a library linked up front costs: Qt's print support,
+// that with Qt's network module (which the program linked for its hand-over once), and
+// libmpv.
 //
 //   bench_startup [--quick] [--runs N]
 //
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int kPlayerWidth = 243;
 constexpr int kPlayerHeight = 78;
+// Where the other build's subjects begin.
+constexpr std::size_t kOtherBuild = 6;
 
 } // namespace
 
@@ -78,6 +81,11 @@ int main(int argc, char* argv[])
         {QStringLiteral("bare Qt window + libmpv linked"),
          kBare,
          BinPath(QStringLiteral("bench_bareqt_mpv")),
+         {},
+         {}},
+        {QStringLiteral("bare Qt window + print support and network linked"),
+         kBare,
+         BinPath(QStringLiteral("bench_bareqt_network")),
          {},
          {}},
     };
@@ -151,14 +159,14 @@ int main(int argc, char* argv[])
     PrintRow({QStringLiteral("Start-up, later start: RSS at first drawing"), QStringLiteral("MiB"),
               Median(subjects[1].rssMiB), Median(bare.rssMiB), std::nullopt, bare.name, note},
              options.quick);
-    for (std::size_t i = 3; i < 5; ++i) {
+    for (std::size_t i = 3; i < kOtherBuild; ++i) {
         PrintRow(
             {QStringLiteral("Start-up of a %1 (not Flickbin: what linking it costs)").arg(subjects[i].name),
              QStringLiteral("ms"), Median(subjects[i].paintMs), Median(bare.paintMs), std::nullopt, bare.name,
              note},
             options.quick);
     }
-    for (std::size_t i = 5; i < subjects.size(); ++i) {
+    for (std::size_t i = kOtherBuild; i < subjects.size(); ++i) {
         PrintRow({QStringLiteral("Start-up of the %1 (%2)").arg(subjects[i].name, otherBuild),
                   QStringLiteral("ms"), Median(subjects[i].paintMs), Median(bare.paintMs), std::nullopt,
                   bare.name, note},

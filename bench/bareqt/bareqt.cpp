@@ -17,6 +17,9 @@
 #ifdef BENCH_LINK_PRINTSUPPORT
 #include <QPrinterInfo>
 #endif
+#ifdef BENCH_LINK_NETWORK
+#include <QLocalSocket>
+#endif
 
 int main(int argc, char* argv[])
 {
@@ -30,6 +33,13 @@ int main(int argc, char* argv[])
 #ifdef BENCH_LINK_PRINTSUPPORT
     if (argc > 1000) {
         return static_cast<int>(QPrinterInfo::availablePrinterNames().size());
+    }
+#endif
+#ifdef BENCH_LINK_NETWORK
+    // Not the condition above, which would leave this unreachable and the module unlinked.
+    if (argc == 1000) {
+        QLocalSocket socket;
+        return static_cast<int>(socket.state());
     }
 #endif
     QWidget window;
