@@ -23,7 +23,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Maintainer) == *'<'*'@'*'>' ]] || fail "Maintainer: $(field Maintainer)"
 # The dependencies that shlibdeps found in the executable and in the engine module.
 depends=$(field Depends)
-for lib in libc6 libqt6widgets6 libqt6network6 libmpv2; do
+for lib in libc6 libqt6widgets6 libqt6printsupport6 libmpv2; do
   [[ $depends =~ (^|, )$lib( |,|$) ]] || fail "Depends lacks $lib: $depends"
 done
 
