@@ -62,7 +62,13 @@ public:
     {
         QTimer::singleShot(kCallerPatienceMs, this, [this] { finish(); });
     }
-    ~Caller() override { finish(); }
+    ~Caller() override
+    {
+        if (fd_ >= 0) {
+            notifier_->setEnabled(false);
+            ::close(fd_);
+        }
+    }
     Caller(const Caller&) = delete;
     Caller& operator=(const Caller&) = delete;
 
