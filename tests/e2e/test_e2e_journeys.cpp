@@ -51,9 +51,6 @@ private Q_SLOTS:
 private:
     // Starts the copy in the clips folder, so the chooser opens there.
     QString start();
-    void click(const QString& window, QPoint client) const;
-    void type(const QString& text) const;
-    void key(const QString& keys) const;
     bool pickInChooser(const QString& fileName, const QString& screenshot = QString()) const;
     QRect clientOf(const QString& window) const { return x_->windowGeometry(window); }
     bool waitForClientSize(const QString& window, QSize size, int timeoutMs = 3000) const;
@@ -100,21 +97,6 @@ QString JourneysTest::start()
     return x_->waitForWindow(kPlayerTitle);
 }
 
-void JourneysTest::click(const QString& window, QPoint client) const
-{
-    x_->click(window, client);
-}
-
-void JourneysTest::type(const QString& text) const
-{
-    x_->type(text);
-}
-
-void JourneysTest::key(const QString& keys) const
-{
-    x_->key(keys);
-}
-
 // Narrows the chooser's file list to one name with the pattern box, selects it and
 // presses OK, as a user would.
 bool JourneysTest::pickInChooser(const QString& fileName, const QString& screenshot) const
@@ -123,16 +105,16 @@ bool JourneysTest::pickInChooser(const QString& fileName, const QString& screens
     if (chooser.isEmpty()) {
         return false;
     }
-    click(chooser, Centre({900, 180, 2055, 285}));
-    key(QStringLiteral("ctrl+a"));
-    type(fileName);
+    x_->click(chooser, Centre({900, 180, 2055, 285}));
+    x_->key(QStringLiteral("ctrl+a"));
+    x_->type(fileName);
     QThread::msleep(200);
     // The first row of the file list.
-    click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
+    x_->click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
     if (!screenshot.isEmpty()) {
         x_->screenshot(QDir(ArtifactsFolder()).filePath(screenshot), chooser);
     }
-    click(chooser, Centre({2160, 3900, 855, 375}));
+    x_->click(chooser, Centre({2160, 3900, 855, 375}));
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 3000) {
@@ -169,7 +151,7 @@ bool JourneysTest::isIconic(const QString& window) const
 
 void JourneysTest::quit(const QString& player)
 {
-    click(player, Centre({1080, 120, 360, 330}));
+    x_->click(player, Centre({1080, 120, 360, 330}));
     QVERIFY(flickbin_->waitForFinished(10000));
     QCOMPARE(flickbin_->exitCode(), 0);
 }
@@ -179,22 +161,22 @@ void JourneysTest::typicalUse()
     const QString player = start();
     QVERIFY2(!player.isEmpty(), "no player window");
 
-    click(player, Centre({600, 120, 360, 330}));
+    x_->click(player, Centre({600, 120, 360, 330}));
     const QString book = x_->waitForWindow(kBookTitle);
     QVERIFY2(!book.isEmpty(), "the movie book did not open");
     // As wide as the screen, frame included, at its top-left corner.
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(clientOf(book).width() - kScreenWidth) <= 12, 3000);
     QVERIFY(clientOf(book).left() <= 12);
 
-    click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(1320) + 10));
-    type(QStringLiteral("Test pattern"));
-    key(QStringLiteral("Return"));
+    x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(1320) + 10));
+    x_->type(QStringLiteral("Test pattern"));
+    x_->key(QStringLiteral("Return"));
     QVERIFY2(pickInChooser(QStringLiteral("clip-320x240.mp4"), QStringLiteral("chooser.png")),
              "could not pick the clip");
 
     // Select the new entry, then view it.
-    click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
-    click(book, Centre({600, 0, 360, 330}));
+    x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
+    x_->click(book, Centre({600, 0, 360, 330}));
     const QSize fitted = FittedWindowSize(QSize(320, 240 + Twips(345)), kButtonHeight);
     QVERIFY2(
         waitForClientSize(player, fitted),
@@ -211,7 +193,7 @@ void JourneysTest::typicalUse()
     const QString bookShot = QDir(ArtifactsFolder()).filePath(QStringLiteral("movie-book.png"));
     QVERIFY(x_->screenshot(bookShot, book));
     QVERIFY(x_->screenshot(before, player));
-    click(player, QPoint(Twips(120) + 11, Twips(600) + 240 + 11));
+    x_->click(player, QPoint(Twips(120) + 11, Twips(600) + 240 + 11));
     QTest::qWait(1500);
     QVERIFY(x_->screenshot(after, player));
     const QRect picture(Twips(120), Twips(600), 320, 240);
@@ -247,10 +229,10 @@ void JourneysTest::staysCentredAndMinimisedIsLeftAlone()
     QTRY_VERIFY_WITH_TIMEOUT(clientOf(player).topLeft() != centred.topLeft(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(clientOf(player).topLeft(), centred.topLeft(), 1000);
 
-    click(player, Centre({600, 120, 360, 330}));
+    x_->click(player, Centre({600, 120, 360, 330}));
     const QString book = x_->waitForWindow(kBookTitle);
     QVERIFY(!book.isEmpty());
-    click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
+    x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
 
     x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), player});
     QTRY_VERIFY_WITH_TIMEOUT(isIconic(player), 2000);
@@ -258,7 +240,7 @@ void JourneysTest::staysCentredAndMinimisedIsLeftAlone()
     QVERIFY(isIconic(player));
 
     // The hand-over brings it back, fitted to the clip.
-    click(book, Centre({600, 0, 360, 330}));
+    x_->click(book, Centre({600, 0, 360, 330}));
     QTRY_VERIFY_WITH_TIMEOUT(!isIconic(player), 3000);
     QVERIFY(waitForClientSize(player, FittedWindowSize(QSize(kNarrowest, 144 + Twips(345)), kButtonHeight)));
     quit(player);
@@ -270,7 +252,7 @@ void JourneysTest::followsAClipOfAnotherSize()
     QVERIFY(!player.isEmpty());
     for (const auto& [name, frame] : {std::pair{QStringLiteral("clip-320x240.mp4"), QSize(320, 240)},
                                       std::pair{QStringLiteral("clip-176x144.mkv"), QSize(176, 144)}}) {
-        click(player, Centre({120, 120, 360, 330}));
+        x_->click(player, Centre({120, 120, 360, 330}));
         QVERIFY2(pickInChooser(name), qPrintable(name));
         const QSize fitted =
             FittedWindowSize({qMax(frame.width(), kNarrowest), frame.height() + Twips(345)}, kButtonHeight);
@@ -317,10 +299,10 @@ void JourneysTest::clipsAsPeopleHaveThemStayWholeOnTheScreen()
     }
     const QString player = start();
     QVERIFY(!player.isEmpty());
-    click(player, Centre({600, 120, 360, 330}));
+    x_->click(player, Centre({600, 120, 360, 330}));
     const QString book = x_->waitForWindow(kBookTitle);
     QVERIFY(!book.isEmpty());
-    click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
+    x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
 
     const auto frameOf = [this](const QString& window) {
         // The frame the window manager draws: left, right, top, bottom.
@@ -341,12 +323,12 @@ void JourneysTest::clipsAsPeopleHaveThemStayWholeOnTheScreen()
         if (row > 0) {
             x_->run(QStringLiteral("xdotool"),
                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), book});
-            click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
+            x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
             for (int down = 0; down < row; ++down) {
-                key(QStringLiteral("Down"));
+                x_->key(QStringLiteral("Down"));
             }
         }
-        click(book, Centre({600, 0, 360, 330}));
+        x_->click(book, Centre({600, 0, 360, 330}));
         // Let the clip load and the window fit itself for a few ticks.
         QTest::qWait(2500);
         QVERIFY2(flickbin_->state() == QProcess::Running, qPrintable(names.at(row)));

@@ -91,9 +91,6 @@ private Q_SLOTS:
 private:
     QString start(const QString& workingFolder);
     QString openBook(const QString& player) const;
-    void click(const QString& window, QPoint client) const;
-    void type(const QString& text) const;
-    void key(const QString& keys) const;
     bool pickFirstFile(const QString& pattern) const;
     bool isIconic(const QString& window) const;
 
@@ -159,23 +156,8 @@ QString NothingLostTest::start(const QString& workingFolder)
 
 QString NothingLostTest::openBook(const QString& player) const
 {
-    click(player, kPlayerBookButton);
+    x_->click(player, kPlayerBookButton);
     return x_->waitForWindow(kBookTitle);
-}
-
-void NothingLostTest::click(const QString& window, QPoint client) const
-{
-    x_->click(window, client);
-}
-
-void NothingLostTest::type(const QString& text) const
-{
-    x_->type(text);
-}
-
-void NothingLostTest::key(const QString& keys) const
-{
-    x_->key(keys);
 }
 
 // Narrows the chooser's file list with the pattern box, selects the first file and
@@ -186,12 +168,12 @@ bool NothingLostTest::pickFirstFile(const QString& pattern) const
     if (chooser.isEmpty()) {
         return false;
     }
-    click(chooser, Centre({900, 180, 2055, 285}));
-    key(QStringLiteral("ctrl+a"));
-    type(pattern);
+    x_->click(chooser, Centre({900, 180, 2055, 285}));
+    x_->key(QStringLiteral("ctrl+a"));
+    x_->type(pattern);
     QThread::msleep(200);
-    click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
-    click(chooser, Centre({2160, 3900, 855, 375}));
+    x_->click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
+    x_->click(chooser, Centre({2160, 3900, 855, 375}));
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 5000) {
@@ -247,9 +229,9 @@ void NothingLostTest::entrySurvivesTheEnd()
 
     const QString book = openBook(player);
     QVERIFY2(!book.isEmpty(), "the movie book did not open");
-    click(book, kBookTitleBox);
-    type(QStringLiteral("New title"));
-    key(QStringLiteral("Return"));
+    x_->click(book, kBookTitleBox);
+    x_->type(QStringLiteral("New title"));
+    x_->key(QStringLiteral("Return"));
     const QString clip = ClipPath(QStringLiteral("clip-176x144.mkv"));
     QByteArray expected = kOldList;
     if (chooserOpen) {
@@ -296,18 +278,18 @@ void NothingLostTest::nameNotValidUtf8FromChooserToEngine()
     QVERIFY2(!player.isEmpty(), "no player window");
     const QString book = openBook(player);
     QVERIFY2(!book.isEmpty(), "the movie book did not open");
-    click(book, kBookTitleBox);
-    type(QStringLiteral("Cafe"));
-    key(QStringLiteral("Return"));
+    x_->click(book, kBookTitleBox);
+    x_->type(QStringLiteral("Cafe"));
+    x_->key(QStringLiteral("Return"));
     // Listed, and matched by its readable form.
     QVERIFY2(pickFirstFile(QStringLiteral("caf?.mkv")), "could not pick the file");
     const QByteArray expected = kOldList + "Cafe\r\n" + path + "\r\n\r\n";
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(copy_->filePath(QStringLiteral("movies.txt"))), expected, kWaitMs);
 
     // Played from the book: the engine opens exactly those bytes.
-    click(book, kBookFirstEntry);
-    key(QStringLiteral("Down"));
-    click(book, kBookViewButton);
+    x_->click(book, kBookFirstEntry);
+    x_->key(QStringLiteral("Down"));
+    x_->click(book, kBookViewButton);
     QTRY_VERIFY_WITH_TIMEOUT(OpenFiles(flickbin_->processId()).contains(path), kWaitMs);
     // No message box says the file is missing.
     QVERIFY(
@@ -331,7 +313,7 @@ void NothingLostTest::minimisedBookComesBack()
 
     x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), book});
     QTRY_VERIFY_WITH_TIMEOUT(isIconic(book), 3000);
-    click(player, kPlayerBookButton);
+    x_->click(player, kPlayerBookButton);
     QTRY_VERIFY_WITH_TIMEOUT(!isIconic(book), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(
         x_->run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(),
