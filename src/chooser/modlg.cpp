@@ -1,5 +1,6 @@
 #include "chooser/modlg.h"
 
+#include "app/commandline.h"
 #include "app/globals.h"
 #include "app/twips.h"
 #include "app/windowservices.h"
@@ -22,10 +23,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include <cerrno>
-
-#include <unistd.h>
-
 namespace {
 
 const QColor kLightGrey(192, 192, 192);
@@ -39,19 +36,6 @@ Control* Place(Control* control, const char* name, int left, int top, int width,
     control->setObjectName(QLatin1String(name));
     control->setGeometry(TwipsRect(left, top, width, height));
     return control;
-}
-
-// The process's current folder as the system gives it; QDir would decode it.
-QByteArray CurrentFolder()
-{
-    QByteArray buffer(4096, '\0');
-    while (::getcwd(buffer.data(), static_cast<std::size_t>(buffer.size())) == nullptr) {
-        if (errno != ERANGE || buffer.size() > (1 << 20)) {
-            return {};
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return QByteArray(buffer.constData());
 }
 
 void PaintLightGrey(QWidget* widget)
@@ -185,7 +169,7 @@ void modlg::ok()
         return;
     }
     gChooserResult = ChooserAnswer(Dir1_->nativePath(), name);
-    // False since the activation, unless a request refused meanwhile said otherwise.
+    // An answer is given: whatever a request refused meanwhile set, this one is not cancelled.
     gChooserCancelled = false;
     accept();
 }
