@@ -90,7 +90,8 @@ void FolderList::setShowsDotNames(bool shows)
     }
     showsDotNames_ = shows;
     if (!path_.isEmpty()) {
-        rebuild(path_);
+        // The folder is not read again: a pattern typed only changes which lines show.
+        fill();
     }
 }
 
@@ -103,6 +104,13 @@ void FolderList::mouseDoubleClickEvent(QMouseEvent* event)
 
 void FolderList::rebuild(const QByteArray& path)
 {
+    path_ = path;
+    subfolders_ = Subfolders(path);
+    fill();
+}
+
+void FolderList::fill()
+{
     // Looked up once: the style finds them through the icon theme every time it is asked.
     if (openIcon_.isNull()) {
         openIcon_ = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -110,13 +118,12 @@ void FolderList::rebuild(const QByteArray& path)
     }
     setUpdatesEnabled(false);
     clear();
-    path_ = path;
     openRow_ = -1;
-    QList<QByteArray> subfolders = Subfolders(path);
+    QList<QByteArray> subfolders = subfolders_;
     if (!showsDotNames_) {
         subfolders.removeIf([](const QByteArray& name) { return name.startsWith('.'); });
     }
-    const QList<FolderEntry> entries = FolderListEntries(path, subfolders);
+    const QList<FolderEntry> entries = FolderListEntries(path_, subfolders);
     for (const FolderEntry& entry : entries) {
         // Given its data before it joins the list, which would otherwise look for its row.
         auto* line = new QListWidgetItem(entry.kind == FolderEntry::Kind::Subfolder ? closedIcon_ : openIcon_,

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QIcon>
+#include <QList>
 #include <QListWidget>
 #include <QString>
 
@@ -52,9 +53,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Reads the folder's subfolders, then fills the lines.
     void rebuild(const QByteArray& path);
+    void fill();
 
     QByteArray path_;
+    // Every subfolder of the open folder, hidden ones too; the lines show those that
+    // the pattern lets through.
+    QList<QByteArray> subfolders_;
     int openRow_ = -1;
     bool showsDotNames_ = false;
     QIcon openIcon_;
