@@ -35,8 +35,15 @@ bool StartUp()
         }
         // This is the only copy on the folder now, so no save of another is under way:
         // whatever a killed save left beside the two files goes.
-        RemoveLeftoversOfSaves(SettingsFolder(), {gFileStem + QStringLiteral(".fil")});
-        RemoveLeftoversOfSaves(MovieListFolder(), {QStringLiteral("movies.txt")});
+        const QString settingsFile = gFileStem + QStringLiteral(".fil");
+        const QString movieList = QStringLiteral("movies.txt");
+        // Usually one folder holds both: it is listed once.
+        if (SettingsFolder() == MovieListFolder()) {
+            RemoveLeftoversOfSaves(SettingsFolder(), {settingsFile, movieList});
+        } else {
+            RemoveLeftoversOfSaves(SettingsFolder(), {settingsFile});
+            RemoveLeftoversOfSaves(MovieListFolder(), {movieList});
+        }
         if (!OpenSettings()) {
             return false;
         }
