@@ -341,8 +341,9 @@ bool config::eventFilter(QObject* watched, QEvent* event)
         viewEntry();
         return true;
     }
-    if (watched == List1_ && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-        // The keyboard's delete button: the same question, the same deletion.
+    if (watched == List1_ && key->key() == Qt::Key_Delete &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The keyboard's delete button, the keypad's too: the same question, the same deletion.
         deleteEntry();
         return true;
     }

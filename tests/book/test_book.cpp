@@ -596,6 +596,10 @@ void BookTest::deleteKeyDeletesAsTheButtonDoes()
     QCOMPARE(book->selectedIndex(), -1);
     // Saved as the button's deletion is.
     QCOMPARE(folder_->read(kListFile), ListFile({{"B", "/m/b"}}));
+    // The keypad's delete key is the same key.
+    Select(*book, 0);
+    QTest::keyClick(book->List1(), Qt::Key_Delete, Qt::KeypadModifier);
+    QVERIFY(Titles(*book).isEmpty());
     Close(book);
 }
 
