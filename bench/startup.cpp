@@ -31,8 +31,6 @@ namespace {
 
 constexpr int kPlayerWidth = 243;
 constexpr int kPlayerHeight = 78;
-// Where the other build's subjects begin.
-constexpr std::size_t kOtherBuild = 6;
 
 } // namespace
 
@@ -51,8 +49,12 @@ int main(int argc, char* argv[])
     const QString otherBuild = qEnvironmentVariable("BENCH_OTHER_BUILD");
     const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
     ProgramCopy later;
-    ProgramCopy otherLater(otherBuild.isEmpty() ? BinFolder() : otherBuild);
-    if (!later.valid() || !otherLater.valid()) {
+    // Another build is copied only when one is given.
+    std::unique_ptr<ProgramCopy> otherLater;
+    if (!otherBuild.isEmpty()) {
+        otherLater = std::make_unique<ProgramCopy>(otherBuild);
+    }
+    if (!later.valid() || (otherLater && !otherLater->valid())) {
         Fail(QStringLiteral("the program could not be copied into a fresh folder"));
     }
 
@@ -89,14 +91,18 @@ int main(int argc, char* argv[])
          {},
          {}},
     };
-    if (!otherBuild.isEmpty()) {
+    const std::size_t firstOther = subjects.size();
+    if (otherLater) {
         subjects.push_back({QStringLiteral("other build, first start"), kFirstStart, otherBuild, {}, {}});
         subjects.push_back(
-            {QStringLiteral("other build, later start"), kLaterStart, otherLater.executable(), {}, {}});
+            {QStringLiteral("other build, later start"), kLaterStart, otherLater->executable(), {}, {}});
     }
     const QString settingsFile = QStringLiteral("/flickbin.fil");
     // A later start needs a start before it, which writes the settings file.
-    for (const ProgramCopy* copy : {&later, &otherLater}) {
+    for (const ProgramCopy* copy : {&later, otherLater.get()}) {
+        if (copy == nullptr) {
+            continue;
+        }
         Child child;
         CloseWindowed(watcher, child,
                       StartWindowed(watcher, child, copy->executable(), {}, server.environment()));
@@ -159,14 +165,14 @@ int main(int argc, char* argv[])
     PrintRow({QStringLiteral("Start-up, later start: RSS at first drawing"), QStringLiteral("MiB"),
               Median(subjects[1].rssMiB), Median(bare.rssMiB), std::nullopt, bare.name, note},
              options.quick);
-    for (std::size_t i = 3; i < kOtherBuild; ++i) {
+    for (std::size_t i = 3; i < firstOther; ++i) {
         PrintRow(
             {QStringLiteral("Start-up of a %1 (not Flickbin: what linking it costs)").arg(subjects[i].name),
              QStringLiteral("ms"), Median(subjects[i].paintMs), Median(bare.paintMs), std::nullopt, bare.name,
              note},
             options.quick);
     }
-    for (std::size_t i = kOtherBuild; i < subjects.size(); ++i) {
+    for (std::size_t i = firstOther; i < subjects.size(); ++i) {
         PrintRow({QStringLiteral("Start-up of the %1 (%2)").arg(subjects[i].name, otherBuild),
                   QStringLiteral("ms"), Median(subjects[i].paintMs), Median(bare.paintMs), std::nullopt,
                   bare.name, note},
