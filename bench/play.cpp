@@ -118,7 +118,10 @@ int main(int argc, char* argv[])
         clips.push_back({QStringLiteral("Play the 10 s 1920 x 1080 clip"), MakeClip(media, 1920, 1080),
                          kSeconds * kRate});
     }
-    XServer server;
+    // Larger than the largest clip with the player's tool row and status line around it,
+    // so that the player, like the stand-alone player, shows every clip at its own size
+    // rather than scaled down to fit the screen.
+    XServer server(2560, 1440);
     if (!server.running()) {
         Fail(QStringLiteral("Xvfb could not be started"));
     }
