@@ -521,6 +521,12 @@ void VideoWindow::fitToFrame()
         surface_->show();
     }
     layoutParts();
+    // A new picture size empties the area, and no resize may follow to render it again
+    // (filling, the owner keeps the size; shown only now, the resize came while it was
+    // hidden): paused, nothing else would ever fill it.
+    if (engine_ && surface_->isVisible() && surface_->image().isNull() && surface_->renderFrom(*engine_)) {
+        Q_EMIT framePainted();
+    }
 }
 
 void VideoWindow::layoutParts()

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void followsAnotherFrameSize();
     void playPlaysAndStopStops();
     void zoomChangesTheSize();
+    void aPausedPictureIsNeverLeftBlank();
     void audioOnlyShowsThePlayBarAlone();
     void badFilesReportAndStayUsable_data();
     void badFilesReportAndStayUsable();
@@ -150,6 +151,29 @@ void VideoWindowTest::zoomChangesTheSize()
     QCOMPARE(video_->size(), QSize(88, 72 + bar));
     video_->setZoom(100);
     QCOMPARE(video_->size(), QSize(176, 144 + bar));
+}
+
+// Paused, nothing but the window itself renders again: every change of the picture's
+// size must leave a picture behind.
+void VideoWindowTest::aPausedPictureIsNeverLeftBlank()
+{
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    QSignalSpy painted(video_, &VideoWindow::framePainted);
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))));
+    // A busy GUI thread: the first frame comes before the clip's size is known, while the
+    // picture area is still hidden.
+    QThread::msleep(400);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), kLoadTimeoutMs);
+    QVERIFY(!video_->picture().isNull());
+
+    // Filling, the owner keeps the size; a zoom changes only the picture's shape.
+    video_->setFilling(true);
+    video_->setGeometry(0, 0, 700, 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->picture().isNull(), kLoadTimeoutMs);
+    video_->setZoom(200);
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->picture().isNull(), kLoadTimeoutMs);
+    QVERIFY(!video_->isPlaying());
 }
 
 void VideoWindowTest::audioOnlyShowsThePlayBarAlone()
