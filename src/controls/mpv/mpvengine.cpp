@@ -58,8 +58,10 @@ void LogMessage(const mpv_event_log_message& message)
 }
 
 // Every call on the GUI thread, which is also the thread that renders, is asynchronous
-// while a file is opening: libmpv's core may be waiting for a frame to be rendered, and a
-// call that waited for the core would hold up both until libmpv gives up on the frame.
+// while a file is opening but `loadfile` itself: libmpv's core may be waiting for a frame
+// to be rendered, and a call that waited for the core would hold up both until libmpv
+// gives up on the frame. `loadfile` waits because its answer names the file's entry
+// before anything else is said of it; the frame still waiting is rendered just before.
 // What is asked for comes back as a reply event, tagged with the file's entry and what
 // was asked.
 enum ReplyKind : uint64_t { kReplyTrack = 1, kReplyDuration = 2 };
@@ -381,17 +383,8 @@ private:
     // The playlist entry that a loadfile command made.
     static int64_t EntryId(const mpv_node& result)
     {
-        if (result.format != MPV_FORMAT_NODE_MAP) {
-            return 0;
-        }
-        const mpv_node_list* map = result.u.list;
-        for (int i = 0; i < map->num; ++i) {
-            if (std::strcmp(map->keys[i], "playlist_entry_id") == 0 &&
-                map->values[i].format == MPV_FORMAT_INT64) {
-                return map->values[i].u.int64;
-            }
-        }
-        return 0;
+        const mpv_node* id = Find(result, "playlist_entry_id");
+        return id != nullptr && id->format == MPV_FORMAT_INT64 ? id->u.int64 : 0;
     }
 
     bool isCurrent(int64_t entry) const { return current_.entry != 0 && entry == current_.entry; }
