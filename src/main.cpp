@@ -3,25 +3,12 @@
 #include "app/seams.h"
 #include "app/shutdownsignals.h"
 #include "app/userfolders.h"
-#include "controls/videoengine.h"
-#include "controls/videowindow.h"
 #include "player/movies.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <clocale>
-
-namespace {
-
-// Opens a file given from outside as the open button opens a picked one.
-void OpenGiven(movies& player, const QByteArray& file)
-{
-    PreloadVideoEngine();
-    player.MCIWnd1()->setFileName(file);
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -60,12 +47,12 @@ int main(int argc, char* argv[])
         }
         player.raise();
         player.activateWindow();
-        OpenGiven(player, file);
+        player.openFile(file);
     });
     handOver.listen(handOverName);
     player.show();
     if (!line.file.isEmpty()) {
-        QTimer::singleShot(0, &player, [&player, file = line.file] { OpenGiven(player, file); });
+        QTimer::singleShot(0, &player, [&player, file = line.file] { player.openFile(file); });
     }
     return QApplication::exec();
 }

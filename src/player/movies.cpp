@@ -195,6 +195,12 @@ void movies::openMovie()
     MCIWnd1_->setFileName(gChooserResult);
 }
 
+void movies::openFile(const QByteArray& file)
+{
+    PreloadVideoEngine();
+    MCIWnd1_->setFileName(file);
+}
+
 void movies::showMovieBook()
 {
     PreloadVideoEngine();
@@ -366,8 +372,7 @@ void movies::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     // The first file opens; the video window tells of one it cannot play.
-    PreloadVideoEngine();
-    MCIWnd1_->setFileName(files.constFirst());
+    openFile(files.constFirst());
 }
 
 void movies::closeEvent(QCloseEvent* event)

@@ -34,6 +34,10 @@ public:
     // The movie book while it is open, else nullptr.
     config* movieBook() const;
 
+    // Opens a file as the open button opens a picked one: from the command line, a
+    // second start, a drop.
+    void openFile(const QByteArray& file);
+
     VideoWindow* MCIWnd1() const { return MCIWnd1_; }
     ToolButton* CUAToolButton(int number) const;
     ContextHelp* WsHelp1() const { return WsHelp1_; }
