@@ -98,16 +98,3 @@ bool ShowsDotNames(const QString& pattern)
 {
     return FilePattern(pattern).showsDotNames();
 }
-
-QStringList MatchingNames(const QStringList& names, const QString& pattern)
-{
-    const FilePattern compiled(pattern);
-    QStringList out;
-    out.reserve(names.size());
-    for (const QString& name : names) {
-        if (compiled.matches(name)) {
-            out.append(name);
-        }
-    }
-    return out;
-}

@@ -28,6 +28,3 @@ private:
 
 // Whether the chooser's lists show the names beginning with a dot for this pattern.
 bool ShowsDotNames(const QString& pattern);
-
-// The names, in their order, that match the pattern.
-QStringList MatchingNames(const QStringList& names, const QString& pattern);

@@ -142,6 +142,16 @@ void ChooserRulesTest::dotNamesShown()
 
 void ChooserRulesTest::matchingNamesKeepsOrder()
 {
+    const auto MatchingNames = [](const QStringList& names, const QString& pattern) {
+        const FilePattern compiled(pattern);
+        QStringList out;
+        for (const QString& name : names) {
+            if (compiled.matches(name)) {
+                out.append(name);
+            }
+        }
+        return out;
+    };
     const QStringList names{"a.avi", "B.AVI", "c.mkv", "README", "d.Avi"};
     QCOMPARE(MatchingNames(names, QStringLiteral("*.AVI")), QStringList({"a.avi", "B.AVI", "d.Avi"}));
     QCOMPARE(MatchingNames(names, QStringLiteral("*.*")), names);
