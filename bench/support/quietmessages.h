@@ -31,6 +31,11 @@ public:
         say(caption, text);
         return true;
     }
+    bool retry(QWidget* /*parent*/, const QString& caption, const QString& text) override
+    {
+        say(caption, text);
+        return false;
+    }
 
     int shown = 0;
 

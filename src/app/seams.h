@@ -19,6 +19,8 @@ public:
     virtual void warning(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A Yes/No question with Yes as the default button and the question icon.
     virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A failure that trying again may mend: Retry and Cancel, warning icon. True for Retry.
+    virtual bool retry(QWidget* parent, const QString& caption, const QString& text) = 0;
 };
 
 class ProgramStarter
@@ -37,6 +39,9 @@ public:
     // True when this process is the only running copy of the program; it stays so
     // until the process ends.
     virtual bool claim() = 0;
+    // Why the last claim() was refused when no other copy holds the files (the lock
+    // could not be made safely); empty when another copy runs.
+    virtual QString failure() const { return {}; }
 };
 
 MessageBoxes& Messages();

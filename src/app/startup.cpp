@@ -29,8 +29,13 @@ bool StartUp()
 {
     if (!gStartupDone) {
         if (!Instances().claim()) {
-            Messages().notice(nullptr, gShortTitle,
-                              QStringLiteral("You may only run one copy of ") + gAppTitle);
+            if (const QString failure = Instances().failure(); !failure.isEmpty()) {
+                // Running without a lock would let a second copy undo this one's saves.
+                Messages().warning(nullptr, gShortTitle, failure);
+            } else {
+                Messages().notice(nullptr, gShortTitle,
+                                  QStringLiteral("You may only run one copy of ") + gAppTitle);
+            }
             return false;
         }
         // This is the only copy on the folder now, so no save of another is under way:

@@ -106,6 +106,16 @@ bool RecordingMessageBoxes::confirm(QWidget* /*parent*/, const QString& caption,
     return answer;
 }
 
+bool RecordingMessageBoxes::retry(QWidget* /*parent*/, const QString& caption, const QString& text)
+{
+    shown.append({QStringLiteral("retry"), caption, text});
+    if (retries > 0) {
+        --retries;
+        return true;
+    }
+    return false;
+}
+
 RecordingProgramStarter::RecordingProgramStarter()
 {
     SetPrograms(this);

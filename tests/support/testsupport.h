@@ -63,9 +63,12 @@ public:
     void notice(QWidget* parent, const QString& caption, const QString& text) override;
     void warning(QWidget* parent, const QString& caption, const QString& text) override;
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    // Answers Retry this many times, then Cancel.
+    bool retry(QWidget* parent, const QString& caption, const QString& text) override;
 
     QList<Shown> shown;
     bool answer = true;
+    int retries = 0;
 };
 
 // Records the programs it is asked to start, without starting them.
