@@ -1,60 +1,128 @@
 #include "app/savefile.h"
 
+#include "app/ownfile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 
-bool SaveFileWhole(const QString& path, const QByteArray& content, QString* error)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kTemporaryTag = QStringLiteral(".flickbin-save-");
+constexpr qsizetype kRandomDigits = 8;
+
+bool WriteAll(int fd, const QByteArray& content)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a full disk fails the write itself: a buffered write that
-    // fails only when flushed would still let commit() put a short file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        *error = file.errorString();
-        return false;
-    }
-    qint64 written = 0;
+    qsizetype written = 0;
     while (written < content.size()) {
-        // A short write is followed by another, which reports why it stopped.
-        const qint64 count = file.write(content.constData() + written, content.size() - written);
+        const ssize_t count =
+            ::write(fd, content.constData() + written, static_cast<std::size_t>(content.size() - written));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
         if (count <= 0) {
-            *error = file.errorString();
-            file.cancelWriting();
+            // A short write is followed by another, which says why it stopped.
+            if (count == 0) {
+                errno = ENOSPC;
+            }
             return false;
         }
         written += count;
     }
-    if (!file.commit()) {
-        *error = file.errorString();
+    return true;
+}
+
+// The rename is only durable once the folder that holds the name is on disk too.
+void SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString TemporaryNameFor(const QString& savedName, quint32 random)
+{
+    return QLatin1Char('.') + savedName + kTemporaryTag +
+           QStringLiteral("%1").arg(random, kRandomDigits, 16, QLatin1Char('0'));
+}
+
+bool SaveFileWhole(const QString& path, const QByteArray& content, QString* error)
+{
+    const OwnFileCheck check = CheckOwnFile(path);
+    if (check.kind == OwnFileCheck::Kind::Refused) {
+        *error = QStringLiteral("The file was not written: %1.").arg(check.reason);
         return false;
     }
+    const QFileInfo target(check.target);
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    const QByteArray destination = QFile::encodeName(target.absoluteFilePath());
+
+    // The file's own permissions go to its replacement; a new file gets the umask's.
+    mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    bool keepMode = false;
+    if (struct stat old = {};
+        check.kind == OwnFileCheck::Kind::Usable && ::stat(destination.constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+        keepMode = true;
+    }
+
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary =
+            folder + '/' +
+            QFile::encodeName(TemporaryNameFor(target.fileName(), QRandomGenerator::global()->generate()));
+        // Never an existing name, never through a link planted there.
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, content) && (!keepMode || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
+    const int cause = errno;
+    if (::close(fd) != 0 && written) {
+        *error = qt_error_string(errno);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    if (!written) {
+        *error = qt_error_string(cause);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    if (::rename(temporary.constData(), destination.constData()) != 0) {
+        *error = qt_error_string(errno);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    SyncFolder(folder);
     return true;
 }
 
 bool IsLeftoverOfSave(const QString& name, const QString& savedName)
 {
-    // QSaveFile's temporary file is named after the file: "name.XXXXXX", each X an
-    // ASCII letter of either case, drawn at random.
-    constexpr qsizetype kRandomPart = 6;
-    if (name.size() != savedName.size() + 1 + kRandomPart || !name.startsWith(savedName) ||
-        name.at(savedName.size()) != QLatin1Char('.')) {
+    const QString stem = QLatin1Char('.') + savedName + kTemporaryTag;
+    if (name.size() != stem.size() + kRandomDigits || !name.startsWith(stem)) {
         return false;
     }
-    bool upper = false;
-    bool lower = false;
-    for (qsizetype i = savedName.size() + 1; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        upper = upper || (c >= u'A' && c <= u'Z');
-        lower = lower || (c >= u'a' && c <= u'z');
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) {
-            return false;
-        }
-    }
-    // A word in one case ("movies.txt.backup") is the user's own copy far more likely
-    // than a random part (1 in 32 of those): it is kept.
-    return upper && lower;
+    return std::all_of(name.cbegin() + stem.size(), name.cend(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
 QStringList RemoveLeftoversOfSaves(const QString& folder, const QStringList& savedNames)

@@ -4,17 +4,23 @@
 #include <QString>
 #include <QStringList>
 
-// Writes the content beside the file and puts it in the file's place in one step, so
-// that a failure, a kill or a full disk midway leaves the old file whole. On failure
-// returns false and says why in *error.
+// Writes the content into a temporary file of the program's own beside the file,
+// flushes it to disk and renames it over the file, then syncs the folder: a failure,
+// a kill or a full disk midway leaves the old file whole. Only a name that
+// CheckOwnFile accepts (or a missing one) is written: the user's own link is kept and
+// the file it leads to is replaced in its own folder; anything else is refused. A
+// replaced file keeps its permissions. On failure returns false and says why in *error.
 bool SaveFileWhole(const QString& path, const QByteArray& content, QString* error);
 
-// True when the name is one that a save of the saved file's name leaves beside it if
-// the process is killed midway: that name, a dot and six letters of the random part
-// (where the file system cannot make a file without a name first). Six letters all
-// of one case are taken for a name the user gave ("movies.txt.backup") and kept.
+// The name of a temporary file that a save of `savedName` makes: hidden, naming the
+// program, with a random part of eight hexadecimal digits.
+QString TemporaryNameFor(const QString& savedName, quint32 random);
+
+// True when the name is exactly of the form TemporaryNameFor gives for the saved
+// file's name. Nothing else is ever taken for a leftover: the user's own copies
+// ("movies.txt.Backup") are never touched.
 bool IsLeftoverOfSave(const QString& name, const QString& savedName);
 
-// Removes from the folder the files that killed saves of these names left behind;
-// nothing else is touched. Returns the names removed.
+// Removes from the folder the plain files that killed saves of these names left
+// behind; nothing else is touched. Returns the names removed.
 QStringList RemoveLeftoversOfSaves(const QString& folder, const QStringList& savedNames);
