@@ -6,6 +6,7 @@ QString gApplicationTitle = gShortTitle;
 SettingsLines gSettings;
 QFile* gSettingsFileNum = nullptr;
 bool gStartupDone = false;
+bool gSettingsFileRefused = false;
 
 QString gChooserPattern;
 bool gChooserCancelled = false;
@@ -20,6 +21,7 @@ void ResetGlobals()
     delete gSettingsFileNum;
     gSettingsFileNum = nullptr;
     gStartupDone = false;
+    gSettingsFileRefused = false;
     gChooserPattern.clear();
     gChooserCancelled = false;
     gChooserResult.clear();

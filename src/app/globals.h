@@ -27,6 +27,9 @@ extern SettingsLines gSettings;
 // The settings file, open for reading from the end of start-up until shutdown.
 extern QFile* gSettingsFileNum;
 extern bool gStartupDone;
+// The settings file's name holds something that is not the user's own file (a device,
+// a pipe, another user's link): the settings stay in memory and it is never written.
+extern bool gSettingsFileRefused;
 
 // The chooser request: the requester sets the pattern, shows the chooser, then reads the answer.
 extern QString gChooserPattern;

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/lines.h"
+#include "app/ownfile.h"
 #include "app/paths.h"
 #include "app/savefile.h"
 #include "app/seams.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,37 +78,56 @@ void ReadSection(const QString& section, SettingsLines& list)
     if (gSettingsFileNum == nullptr || !gSettingsFileNum->isOpen()) {
         return;
     }
-    ParseSection(gSettingsFileNum->readAll(), section, list);
+    QByteArray content = gSettingsFileNum->read(kSettingsReadLimit);
+    if (content.size() == kSettingsReadLimit && !gSettingsFileNum->atEnd()) {
+        // Cut at the limit: a line cut in two is no line of the file.
+        const qsizetype end = std::max(content.lastIndexOf('\n'), content.lastIndexOf('\r'));
+        content.truncate(end + 1);
+    }
+    ParseSection(content, section, list);
     gSettingsFileNum->seek(0);
 }
 
 bool WriteSection(const QString& section, const SettingsLines& list, QString* error)
 {
-    QFile file(SettingsPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        *error = file.errorString();
-        return false;
+    // Appending, as the format wants, but through a whole new file: the name is
+    // checked first and never written through another user's link.
+    QByteArray content;
+    bool whole = true;
+    switch (ReadOwnFile(SettingsPath(), kSettingsReadLimit, &content, &whole, error)) {
+    case OwnFileRead::Read:
+        if (!whole) {
+            *error = QStringLiteral("The file is larger than a settings file can be.");
+            return false;
+        }
+        break;
+    case OwnFileRead::Missing: content.clear(); break;
+    case OwnFileRead::Refused:
+    case OwnFileRead::Failed: return false;
     }
-    const QByteArray data = FormatSection(section, list);
-    if (file.write(data) != data.size() || !file.flush()) {
-        *error = file.errorString();
-        return false;
-    }
-    file.close();
-    return true;
+    return SaveFileWhole(SettingsPath(), content + FormatSection(section, list), error);
 }
 
 void SaveSettings()
 {
     delete gSettingsFileNum;
     gSettingsFileNum = nullptr;
+    if (gSettingsFileRefused) {
+        // Said at start-up: the name is not the user's file, and stays as it is.
+        return;
+    }
 
     const QString path = SettingsPath();
+    const QByteArray content = FormatSection(QStringLiteral("main"), gSettings);
     QString error;
-    if (!SaveFileWhole(path, FormatSection(QStringLiteral("main"), gSettings), &error)) {
-        Messages().warning(nullptr, gApplicationTitle,
-                           QStringLiteral("The settings could not be saved to %1:\n%2\n\n"
-                                          "The file keeps its earlier content.")
-                               .arg(QDir::toNativeSeparators(path), error));
+    // The last chance to keep the settings: the user may free space or fix the folder
+    // and try again.
+    while (!SaveFileWhole(path, content, &error)) {
+        if (!Messages().retry(nullptr, gApplicationTitle,
+                              QStringLiteral("The settings could not be saved to %1:\n%2\n\n"
+                                             "The file keeps its earlier content.")
+                                  .arg(QDir::toNativeSeparators(path), error))) {
+            return;
+        }
     }
 }

@@ -20,14 +20,19 @@ void ParseSection(const QByteArray& content, const QString& section, SettingsLin
 // Writes the section header (the name exactly as passed) and every element, one line each.
 QByteArray FormatSection(const QString& section, const SettingsLines& list);
 
+// The settings file is read up to this size: the main section lies far inside it, and
+// a file without end (a link to /dev/zero) must not fill the memory.
+inline constexpr qint64 kSettingsReadLimit = 1024 * 1024;
+
 // Reads the named section from the open settings file, then rewinds it.
 void ReadSection(const QString& section, SettingsLines& list);
 
-// Appends the section to the settings file, creating the file when it is missing.
-// On failure returns false and says why in *error.
+// Appends the section to the settings file, creating the file when it is missing; the
+// old content and the section are saved whole, as SaveFileWhole does. On failure
+// returns false and says why in *error.
 bool WriteSection(const QString& section, const SettingsLines& list, QString* error);
 
 // Rewrites the settings file from gSettings. The new content replaces the old file in
-// one step, so a failure or a kill midway leaves the old file as it was; the user is
-// told of a failure.
+// one step, so a failure or a kill midway leaves the old file as it was; a failure is
+// told with Retry and Cancel, and Retry saves again. A refused settings file is left alone.
 void SaveSettings();

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/globals.h"
+#include "app/ownfile.h"
 #include "app/paths.h"
 #include "app/savefile.h"
 #include "app/seams.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,14 +74,19 @@ bool OpenSettings()
     // The file is created at most once: a file that still cannot be read after that
     // ends start-up instead of looping.
     for (bool created = false;; created = true) {
-        auto file = std::make_unique<QFile>(path);
-        if (file->open(QIODevice::ReadOnly)) {
-            delete gSettingsFileNum;
-            gSettingsFileNum = file.release();
-            ReadSection(QStringLiteral("main"), gSettings);
-            return true;
+        OwnFileRead outcome = OwnFileRead::Failed;
+        QString openError;
+        if (const int fd = OpenOwnFileForReading(path, &outcome, &openError); fd >= 0) {
+            auto file = std::make_unique<QFile>();
+            if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                delete gSettingsFileNum;
+                gSettingsFileNum = file.release();
+                ReadSection(QStringLiteral("main"), gSettings);
+                return true;
+            }
+            ::close(fd);
+            openError = file->errorString();
         }
-        const QString openError = file->errorString();
         if (FileExists(setup)) {
             Messages().notice(nullptr, gApplicationTitle,
                               QStringLiteral("The setup program must be executed first, and you may "
@@ -86,6 +94,17 @@ bool OpenSettings()
             QString ignored;
             Programs().start(setup, {}, &ignored);
             return false;
+        }
+        if (outcome == OwnFileRead::Refused) {
+            // A device, a pipe or a link that is not the user's: neither read nor
+            // written. The program runs on settings held in memory.
+            gSettingsFileRefused = true;
+            Messages().warning(nullptr, gApplicationTitle,
+                               QStringLiteral("The settings file %1 is not used: %2.\n"
+                                              "Flickbin starts with its settings in memory and will "
+                                              "not write that file.")
+                                   .arg(QDir::toNativeSeparators(path), openError));
+            return true;
         }
         if (created) {
             TellSettingsFailure(path, openError);

@@ -62,6 +62,11 @@ public:
         return QProcess::execute(QStringLiteral("mount"),
                                  {QStringLiteral("-o"), QStringLiteral("remount,ro"), path_}) == 0;
     }
+    bool makeWritable() const
+    {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,rw"), path_}) == 0;
+    }
 
 private:
     QString path_;
@@ -277,13 +282,26 @@ void StartUpTest::failedSaveKeepsOldFileAndTellsUser()
     ScriptedInstanceGuard alone(true);
     QVERIFY(StartUp());
     QVERIFY(mount.makeReadOnly());
+    // Retry while the fault lasts asks again; Cancel leaves the old file.
+    boxes.retries = 1;
     SaveSettings();
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("warning"));
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("retry"));
     QVERIFY(boxes.shown.at(0).text.contains(programFolder + QStringLiteral("/flickbin.fil")));
     QFile file(programFolder + QStringLiteral("/flickbin.fil"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
+    file.close();
+
+    // The user mends the fault while asked, and Retry saves.
+    boxes.shown.clear();
+    boxes.retries = 1;
+    gSettings.at(0) = "changed";
+    boxes.whileAsked = [&mount] { mount.makeWritable(); };
+    SaveSettings();
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(".main\r\nchanged\r\n"));
 }
 
 void StartUpTest::fileExists_data()
@@ -312,25 +330,28 @@ void StartUpTest::leftoversOfKilledSavesAreRemoved_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("settings file's") << "flickbin.fil.QwErTy" << true;
-    QTest::newRow("movie list's") << "movies.txt.AbCdEf" << true;
+    QTest::newRow("settings file's") << ".flickbin.fil.flickbin-save-0a1b2c3d" << true;
+    QTest::newRow("movie list's") << ".movies.txt.flickbin-save-deadbeef" << true;
     QTest::newRow("the file itself") << "movies.txt" << false;
-    QTest::newRow("five letters") << "movies.txt.AbCdE" << false;
-    QTest::newRow("seven letters") << "movies.txt.AbCdEfG" << false;
-    QTest::newRow("a digit") << "movies.txt.AbC1Ef" << false;
-    QTest::newRow("no dot") << "movies.txtAbCdEfx" << false;
-    QTest::newRow("another file's") << "notes.txt.AbCdEf" << false;
-    QTest::newRow("a name that ends alike") << "old movies.txt.AbCdEf" << false;
-    QTest::newRow("the user's own copy") << "movies.txt.backup" << false;
-    QTest::newRow("the user's own copy in capitals") << "flickbin.fil.BEFORE" << false;
-    QTest::newRow("a folder of that name") << "folder:movies.txt.AbCdEf" << false;
-    QTest::newRow("a link of that name") << "link:movies.txt.AbCdEf" << false;
+    QTest::newRow("seven digits") << ".movies.txt.flickbin-save-0a1b2c3" << false;
+    QTest::newRow("nine digits") << ".movies.txt.flickbin-save-0a1b2c3d4" << false;
+    QTest::newRow("capital digits") << ".movies.txt.flickbin-save-0A1B2C3D" << false;
+    QTest::newRow("not hidden") << "movies.txt.flickbin-save-0a1b2c3d" << false;
+    QTest::newRow("another file's") << ".notes.txt.flickbin-save-0a1b2c3d" << false;
+    QTest::newRow("the user's backup") << "movies.txt.Backup" << false;
+    QTest::newRow("the user's copy of Friday") << "movies.txt.Friday" << false;
+    QTest::newRow("the user's old settings") << "flickbin.fil.OldOne" << false;
+    QTest::newRow("mixed case, as other savers leave") << "movies.txt.AbCdEf" << false;
+    QTest::newRow("a folder of that name") << "folder:.movies.txt.flickbin-save-0a1b2c3d" << false;
+    QTest::newRow("a link of that name") << "link:.movies.txt.flickbin-save-0a1b2c3d" << false;
 }
 
 void StartUpTest::leftoversOfKilledSavesAreRemoved()
 {
     QFETCH(QString, name);
     QFETCH(bool, removed);
+    QCOMPARE(TemporaryNameFor(QStringLiteral("movies.txt"), 0xdeadbeef),
+             QStringLiteral(".movies.txt.flickbin-save-deadbeef"));
     TempProgramFolder folder;
     RecordingMessageBoxes boxes;
     ScriptedInstanceGuard alone(true);

@@ -109,6 +109,9 @@ bool RecordingMessageBoxes::confirm(QWidget* /*parent*/, const QString& caption,
 bool RecordingMessageBoxes::retry(QWidget* /*parent*/, const QString& caption, const QString& text)
 {
     shown.append({QStringLiteral("retry"), caption, text});
+    if (whileAsked) {
+        whileAsked();
+    }
     if (retries > 0) {
         --retries;
         return true;

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace testing {
@@ -69,6 +70,8 @@ public:
     QList<Shown> shown;
     bool answer = true;
     int retries = 0;
+    // Runs while a Retry/Cancel question is up, as the user mending the fault would.
+    std::function<void()> whileAsked;
 };
 
 // Records the programs it is asked to start, without starting them.
