@@ -49,7 +49,9 @@ int main(int argc, char* argv[])
         player.activateWindow();
         player.openFile(file);
     });
-    handOver.listen(handOverName);
+    // Without a listener the program still runs: a second start's file then meets the
+    // one-copy refusal, as it would without a hand-over at all.
+    [[maybe_unused]] const bool listening = handOver.listen(handOverName);
     player.show();
     if (!line.file.isEmpty()) {
         QTimer::singleShot(0, &player, [&player, file = line.file] { player.openFile(file); });

@@ -5,16 +5,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSocketNotifier>
 #include <QThread>
-#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -51,48 +51,6 @@ bool WaitFor(int fd, short events, qint64 ms)
 
 } // namespace
 
-// One connection to the server, until its message is in or it gives up.
-class HandOverServer::Caller : public QObject
-{
-public:
-    Caller(int fd, QObject* parent)
-        : QObject(parent)
-        , fd_(fd)
-        , notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this))
-    {
-        QTimer::singleShot(kCallerPatienceMs, this, [this] { finish(); });
-    }
-    ~Caller() override
-    {
-        if (fd_ >= 0) {
-            notifier_->setEnabled(false);
-            ::close(fd_);
-        }
-    }
-    Caller(const Caller&) = delete;
-    Caller& operator=(const Caller&) = delete;
-
-    int fd() const { return fd_; }
-    QSocketNotifier* notifier() const { return notifier_; }
-    QByteArray& received() { return received_; }
-
-    void finish()
-    {
-        if (fd_ < 0) {
-            return;
-        }
-        notifier_->setEnabled(false);
-        ::close(fd_);
-        fd_ = -1;
-        deleteLater();
-    }
-
-private:
-    int fd_;
-    QSocketNotifier* notifier_;
-    QByteArray received_;
-};
-
 QString HandOverSocketName(const QString& folder)
 {
     const QString place = InstanceLockFolder();
@@ -116,15 +74,23 @@ HandOverServer::~HandOverServer()
 
 void HandOverServer::close()
 {
-    if (listening_ < 0) {
-        return;
+    if (worker_.joinable()) {
+        const char stop = 0;
+        (void)!::write(wake_[1], &stop, 1);
+        worker_.join();
     }
-    delete notifier_;
-    notifier_ = nullptr;
-    ::close(listening_);
-    listening_ = -1;
-    ::unlink(path_.constData());
-    path_.clear();
+    for (int& fd : wake_) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (listening_ >= 0) {
+        ::close(listening_);
+        listening_ = -1;
+        ::unlink(path_.constData());
+        path_.clear();
+    }
 }
 
 bool HandOverServer::listen(const QString& name)
@@ -151,36 +117,37 @@ bool HandOverServer::listen(const QString& name)
     }
     listening_ = fd;
     path_ = path;
-    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &HandOverServer::accept);
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close();
+        return false;
+    }
+    worker_ = std::thread([this] { serve(); });
     return true;
 }
 
-void HandOverServer::accept()
-{
-    for (;;) {
-        const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) {
-                continue;
-            }
-            return;
-        }
-        auto* caller = new Caller(fd, this);
-        connect(caller->notifier(), &QSocketNotifier::activated, this, [this, caller] { read(caller); });
-        read(caller);
-    }
-}
+namespace {
 
-void HandOverServer::read(Caller* caller)
+// One connection to the server, until its message is in or it gives up.
+struct Caller
 {
-    QByteArray& received = caller->received();
+    int fd = -1;
+    QByteArray received;
+    qint64 deadline = 0;
+};
+
+// Reads what the caller has sent so far. True when it is done with: its message was
+// answered (and `path` holds it) or it was dropped.
+bool ReadFrom(Caller& caller, QByteArray* path)
+{
     bool ended = false;
     std::array<char, 4096> buffer{};
-    while (caller->fd() >= 0) {
-        const ssize_t count = ::read(caller->fd(), buffer.data(), buffer.size());
+    for (;;) {
+        const ssize_t count = ::read(caller.fd, buffer.data(), buffer.size());
         if (count > 0) {
-            received.append(buffer.data(), count);
+            caller.received.append(buffer.data(), count);
+            if (caller.received.size() > 4 + static_cast<qsizetype>(kLongestName)) {
+                return true;
+            }
             continue;
         }
         if (count < 0 && errno == EINTR) {
@@ -190,31 +157,97 @@ void HandOverServer::read(Caller* caller)
         ended = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
         break;
     }
+    const QByteArray& received = caller.received;
     if (received.size() < 4) {
-        if (ended) {
-            caller->finish();
-        }
-        return;
+        return ended;
     }
     const quint32 length = qFromBigEndian<quint32>(received.constData());
     if (length == 0 || length > kLongestName) {
-        caller->finish();
-        return;
+        return true;
     }
     if (received.size() < 4 + static_cast<qsizetype>(length)) {
-        if (ended) {
-            caller->finish();
+        return ended;
+    }
+    // Whatever follows is no part of the message. The answer says that it arrived,
+    // not that it was opened: the second start need not wait for the windows.
+    *path = received.mid(4, length);
+    (void)!::send(caller.fd, &kTaken, 1, MSG_NOSIGNAL);
+    return true;
+}
+
+bool IsThisUser(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer) &&
+           peer.uid == ::getuid();
+}
+
+} // namespace
+
+void HandOverServer::serve()
+{
+    std::vector<Caller> callers;
+    std::vector<pollfd> watched;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        watched.assign({pollfd{wake_[0], POLLIN, 0}, pollfd{listening_, POLLIN, 0}});
+        qint64 wait = -1;
+        for (const Caller& caller : callers) {
+            watched.push_back(pollfd{caller.fd, POLLIN, 0});
+            const qint64 left = std::max<qint64>(0, caller.deadline - clock.elapsed());
+            wait = wait < 0 ? left : std::min(wait, left);
         }
-        return;
+        if (::poll(watched.data(), watched.size(), static_cast<int>(wait)) < 0 && errno != EINTR) {
+            break;
+        }
+        if (watched[0].revents != 0) {
+            break;
+        }
+        for (std::size_t i = 0; i < callers.size(); ++i) {
+            Caller& caller = callers[i];
+            QByteArray path;
+            const bool done = watched[i + 2].revents != 0 ? ReadFrom(caller, &path) : false;
+            if (done || clock.elapsed() >= caller.deadline) {
+                ::close(caller.fd);
+                caller.fd = -1;
+            }
+            // Only absolute names are opened: the second start made its name absolute.
+            if (path.startsWith('/') && !path.contains('\0')) {
+                deliver(path);
+            }
+        }
+        std::erase_if(callers, [](const Caller& caller) { return caller.fd < 0; });
+        if (watched[1].revents != 0) {
+            for (;;) {
+                const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd < 0) {
+                    if (errno == EINTR || errno == ECONNABORTED) {
+                        continue;
+                    }
+                    break;
+                }
+                // Another user has no say in which file this user's player opens.
+                if (!IsThisUser(fd)) {
+                    ::close(fd);
+                    continue;
+                }
+                callers.push_back(Caller{fd, {}, clock.elapsed() + kCallerPatienceMs});
+            }
+        }
     }
-    // Whatever follows is no part of the message.
-    const QByteArray path = received.mid(4, length);
-    (void)!::send(caller->fd(), &kTaken, 1, MSG_NOSIGNAL);
-    caller->finish();
-    // Only absolute names are opened: the second start made its name absolute.
-    if (path.startsWith('/') && !path.contains('\0')) {
-        Q_EMIT fileReceived(path);
+    for (const Caller& caller : callers) {
+        ::close(caller.fd);
     }
+}
+
+void HandOverServer::deliver(const QByteArray& path)
+{
+    // Posted to the thread that owns the server; the posting is undone should the
+    // server go first.
+    QMetaObject::invokeMethod(
+        this, [this, path] { Q_EMIT fileReceived(path); }, Qt::QueuedConnection);
 }
 
 bool HandOverToRunningCopy(const QString& name, const QByteArray& path, int timeoutMs)
@@ -236,7 +269,12 @@ bool HandOverToRunningCopy(const QString& name, const QByteArray& path, int time
             return false;
         }
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
-            break;
+            if (IsThisUser(fd)) {
+                break;
+            }
+            // Not this user's copy: the file name is not told to it.
+            ::close(fd);
+            return false;
         }
         ::close(fd);
         if (remaining() == 0) {

@@ -1,29 +1,154 @@
 #include "app/instancelock.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <QCoreApplication>
 #include <QSysInfo>
 
 #include <cerrno>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A folder that only this user can reach: another user's folder, or one anyone may
-// write to, could hold a planted lock or let the lock be removed under us.
-bool IsPrivateFolder(const QByteArray& path)
+QString Reason(int error)
+{
+    return qt_error_string(error);
+}
+
+// Empty when `path` is a folder that only this user can reach; else why it is not.
+// Another user's folder, or one that others may enter or write to, could hold a
+// planted lock or let the lock be removed under us; a link could lead anywhere.
+QString WhyNotPrivate(const QByteArray& path)
 {
     struct stat info = {};
-    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::lstat(path.constData(), &info) != 0) {
+        return Reason(errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return QStringLiteral("it is a symbolic link");
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return QStringLiteral("it is not a folder");
+    }
+    if (info.st_uid != ::getuid()) {
+        return QStringLiteral("it belongs to another user");
+    }
+    if ((info.st_mode & 0777) != S_IRWXU) {
+        return QStringLiteral("others may use it (mode %1, not 700)")
+            .arg(static_cast<uint>(info.st_mode & 0777), 3, 8, QLatin1Char('0'));
+    }
+    return {};
+}
+
+// An absolute path from the environment; a relative one is no place at all.
+QByteArray AbsoluteFromEnvironment(const char* name)
+{
+    const QByteArray value = qgetenv(name);
+    return value.startsWith('/') ? value : QByteArray();
+}
+
+// Makes the folders leading to `path` that are missing, each for this user alone.
+void MakeParents(const QByteArray& path)
+{
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1)) {
+        ::mkdir(path.left(slash).constData(), S_IRWXU);
+    }
+}
+
+class Chooser
+{
+public:
+    explicit Chooser(QStringList* refused)
+        : refused_(refused)
+    {
+    }
+
+    // A place that must be there already.
+    bool existing(const QByteArray& path, const QString& label) { return check(path, label); }
+
+    // A place the program makes for the user when it is missing. One that is there
+    // already is taken only as it is.
+    bool made(const QByteArray& path, bool withParents)
+    {
+        if (::mkdir(path.constData(), S_IRWXU) != 0 && errno == ENOENT && withParents) {
+            MakeParents(path);
+            ::mkdir(path.constData(), S_IRWXU);
+        }
+        return check(path, QString());
+    }
+
+    QString chosen() const { return chosen_; }
+
+private:
+    bool check(const QByteArray& path, const QString& label)
+    {
+        const QString why = WhyNotPrivate(path);
+        if (why.isEmpty()) {
+            chosen_ = QFile::decodeName(path);
+            return true;
+        }
+        if (refused_ != nullptr) {
+            const QString place = QFile::decodeName(path);
+            refused_->append((label.isEmpty() ? place : label + QLatin1Char(' ') + place) +
+                             QStringLiteral(": ") + why);
+        }
+        return false;
+    }
+
+    QStringList* refused_;
+    QString chosen_;
+};
+
+QString ChooseLockFolder(bool withRuntimeFromEnvironment, QStringList* refused)
+{
+    Chooser chooser(refused);
+    const QByteArray uid = QByteArray::number(static_cast<qulonglong>(::getuid()));
+    if (withRuntimeFromEnvironment) {
+        const QByteArray runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && chooser.existing(runtime, QStringLiteral("$XDG_RUNTIME_DIR"))) {
+            return chooser.chosen();
+        }
+    }
+    if (chooser.existing("/run/user/" + uid, QString())) {
+        return chooser.chosen();
+    }
+    QByteArray temp = AbsoluteFromEnvironment("TMPDIR");
+    if (temp.isEmpty()) {
+        temp = "/tmp";
+    }
+    while (temp.size() > 1 && temp.endsWith('/')) {
+        temp.chop(1);
+    }
+    if (chooser.made(temp + "/flickbin-" + uid, false)) {
+        return chooser.chosen();
+    }
+    QByteArray cache = AbsoluteFromEnvironment("XDG_CACHE_HOME");
+    if (cache.isEmpty()) {
+        QByteArray home = AbsoluteFromEnvironment("HOME");
+        if (home.isEmpty()) {
+            const passwd* user = ::getpwuid(::getuid());
+            home = user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/'
+                       ? QByteArray(user->pw_dir)
+                       : QByteArray();
+        }
+        if (!home.isEmpty()) {
+            cache = home + "/.cache";
+        }
+    }
+    if (cache.isEmpty()) {
+        if (refused != nullptr) {
+            refused->append(QStringLiteral("the user's cache folder: no home folder is known"));
+        }
+        return {};
+    }
+    return chooser.made(cache + "/flickbin", true) ? chooser.chosen() : QString();
 }
 
 } // namespace
@@ -39,28 +164,30 @@ QString InstanceLockName(const QString& programFolder)
     return QStringLiteral("flickbin-%1.lock").arg(QString::fromLatin1(key));
 }
 
-QString InstanceLockFolder()
+QString InstanceLockFolder(QStringList* refused)
 {
-    const QByteArray uid = QByteArray::number(static_cast<qulonglong>(::getuid()));
-    const QByteArray runtime = "/run/user/" + uid;
-    if (IsPrivateFolder(runtime)) {
-        return QFile::decodeName(runtime);
-    }
-    const QByteArray own = "/tmp/flickbin-" + uid;
-    // Made private from the start; one that is there already must be ours and private.
-    if (::mkdir(own.constData(), S_IRWXU) != 0 && errno != EEXIST) {
-        return {};
-    }
-    return IsPrivateFolder(own) ? QFile::decodeName(own) : QString();
+    return ChooseLockFolder(true, refused);
+}
+
+QString InstanceLockAnchorFolder()
+{
+    return ChooseLockFolder(false, nullptr);
 }
 
 HeldLock::~HeldLock()
+{
+    release();
+}
+
+void HeldLock::release()
 {
     if (fd_ >= 0) {
         // Removed while still held: whoever opened it meanwhile finds, once it has the
         // lock, that the name no longer leads to it, and starts over.
         ::unlink(path_.constData());
         ::close(fd_);
+        fd_ = -1;
+        path_.clear();
     }
 }
 
@@ -69,20 +196,32 @@ HeldLock::Outcome HeldLock::tryLock(const QString& path)
     if (fd_ >= 0) {
         return Outcome::Held;
     }
+    error_.clear();
     const QByteArray name = QFile::encodeName(path);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        // Never through a link, and only a plain file of this user's: the folder is
+        // checked, but the lock must not rest on that alone.
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                              S_IRUSR | S_IWUSR);
         if (fd < 0) {
+            error_ = errno == ELOOP ? QStringLiteral("it is a symbolic link") : Reason(errno);
+            return Outcome::Failed;
+        }
+        struct stat held = {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::getuid()) {
+            error_ = S_ISREG(held.st_mode) ? QStringLiteral("it belongs to another user")
+                                           : QStringLiteral("it is not a plain file");
+            ::close(fd);
             return Outcome::Failed;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const bool elsewhere = errno == EWOULDBLOCK;
+            error_ = Reason(errno);
             ::close(fd);
             return elsewhere ? Outcome::HeldElsewhere : Outcome::Failed;
         }
-        struct stat held = {};
         struct stat named = {};
-        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+        if (::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             // Who holds it, for a person looking, in the form Qt's own lock files have.
             const QByteArray holder = QByteArray::number(static_cast<qlonglong>(::getpid())) + '\n' +
@@ -98,5 +237,6 @@ HeldLock::Outcome HeldLock::tryLock(const QString& path)
         // The holder let go and removed it between our open and our lock.
         ::close(fd);
     }
+    error_ = QStringLiteral("it keeps being replaced");
     return Outcome::Failed;
 }

@@ -6,16 +6,26 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The lock's file name for a program folder: a hash of the folder's canonical path
 // (its absolute, clean path when it cannot be resolved).
 QString InstanceLockName(const QString& programFolder);
 
-// The user's own folder for the lock, the same whatever the environment says: the
-// system's runtime folder of this user (/run/user/UID) when there is one, else a
-// folder of the user's own under /tmp, made on demand. Neither lies in the program
-// folder, so a read-only program folder is guarded too. Empty when neither is usable.
-QString InstanceLockFolder();
+// The folder for the lock and the hand-over socket: one that only this user can reach
+// (a folder, not a link, owned by the user, mode 0700). In order: $XDG_RUNTIME_DIR,
+// the system's runtime folder of this user (/run/user/UID), a folder the program makes
+// for the user in the system's temporary folder ($TMPDIR or /tmp, flickbin-UID), a
+// folder under the user's cache ($XDG_CACHE_HOME or ~/.cache, flickbin). A folder that
+// is there already and fails the check is passed over as it is, never mended: another
+// user may have made it. Empty when none will do; each refused place is then told in
+// *refused as "place: reason".
+QString InstanceLockFolder(QStringList* refused = nullptr);
+
+// The same choice made without $XDG_RUNTIME_DIR: the place that every start of this
+// user meets whatever runtime folder its environment names, so that a copy started
+// from another session is refused too.
+QString InstanceLockAnchorFolder();
 
 // The lock itself: flock() on the file, which the system lets go of however the holder
 // ends, so a lock left by a copy that died is simply taken. Nothing of it is synced to
@@ -31,11 +41,15 @@ public:
     HeldLock& operator=(const HeldLock&) = delete;
 
     // Held: this process holds it now (or already did); HeldElsewhere: a live process
-    // does; Failed: the file could not be made or locked.
+    // does; Failed: the file could not be made or locked, or is not a plain file of
+    // this user's (error() says why).
     Outcome tryLock(const QString& path);
     bool isHeld() const { return fd_ >= 0; }
+    void release();
+    QString error() const { return error_; }
 
 private:
     int fd_ = -1;
     QByteArray path_;
+    QString error_;
 };

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 
@@ -58,11 +57,41 @@ public:
         }
         return false;
     }
+
+    bool startWatched(const QString& program, const QStringList& arguments,
+                      const std::function<void(int status)>& failed, QString* error) override
+    {
+        // Neither parented nor deleted while the program runs: a QProcess destroyed
+        // then kills it, and a document opener may wait on the viewer it started
+        // until the user closes that, after this program has ended.
+        auto* process = new QProcess();
+        process->setProgram(program);
+        process->setArguments(arguments);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, failed](int code, QProcess::ExitStatus status) {
+                             if (status == QProcess::CrashExit || code != 0) {
+                                 failed(status == QProcess::CrashExit ? -1 : code);
+                             }
+                             process->deleteLater();
+                         });
+        process->start();
+        if (process->waitForStarted(-1)) {
+            return true;
+        }
+        if (error != nullptr) {
+            *error = process->errorString();
+        }
+        delete process;
+        return false;
+    }
 };
 
 // One lock per user and per program folder: two copies writing the same settings
 // and movie list would undo each other's saves. A lock left by a process that has
-// died is taken over.
+// died is taken over. A lock that cannot be made in a place only this user controls
+// refuses the start: running without one would let a second copy in unseen.
 class LockFileInstanceGuard final : public InstanceGuard
 {
 public:
@@ -71,21 +100,49 @@ public:
         if (lock_.isHeld()) {
             return true;
         }
-        QString folder = InstanceLockFolder();
+        failure_.clear();
+        QStringList refused;
+        const QString folder = InstanceLockFolder(&refused);
         if (folder.isEmpty()) {
-            folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+            failure_ = refusal(QStringLiteral("no folder for its lock is one that only you can reach (%1)")
+                                   .arg(refused.join(QStringLiteral("; "))));
+            return false;
         }
-        if (folder.isEmpty()) {
-            folder = QDir::tempPath();
+        const QString name = InstanceLockName(SettingsFolder());
+        const QString path = QDir(folder).filePath(name);
+        switch (lock_.tryLock(path)) {
+        case HeldLock::Outcome::HeldElsewhere: return false;
+        case HeldLock::Outcome::Failed:
+            failure_ = refusal(QStringLiteral("its lock %1 cannot be made: %2")
+                                   .arg(QDir::toNativeSeparators(path), lock_.error()));
+            return false;
+        case HeldLock::Outcome::Held: break;
         }
-        // The only sound reason to refuse is a live holder; anything else (an
-        // unwritable lock folder) must not keep the user from the program.
-        return lock_.tryLock(QDir(folder).filePath(InstanceLockName(SettingsFolder()))) !=
-               HeldLock::Outcome::HeldElsewhere;
+        // A start whose environment names another runtime folder meets this one in the
+        // place that every start finds; one that cannot be made there adds nothing.
+        const QString anchor = InstanceLockAnchorFolder();
+        if (!anchor.isEmpty() && anchor != folder &&
+            anchor_.tryLock(QDir(anchor).filePath(name)) == HeldLock::Outcome::HeldElsewhere) {
+            lock_.release();
+            return false;
+        }
+        return true;
     }
 
+    QString failure() const override { return failure_; }
+
 private:
+    static QString refusal(const QString& reason)
+    {
+        return QStringLiteral("Flickbin cannot make sure that it runs only once on the files in %1: %2.\n\n"
+                              "It does not start, so that two copies cannot overwrite each other's "
+                              "movie book and settings.")
+            .arg(QDir::toNativeSeparators(SettingsFolder()), reason);
+    }
+
     HeldLock lock_;
+    HeldLock anchor_;
+    QString failure_;
 };
 
 MessageBoxes* messagesOverride = nullptr;

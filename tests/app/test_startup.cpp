@@ -2,9 +2,11 @@
 // run, and keeping the settings file whatever goes wrong.
 
 #include "app/globals.h"
+#include "app/handover.h"
 #include "app/instancelock.h"
 #include "app/paths.h"
 #include "app/savefile.h"
+#include "app/seams.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/userfolders.h"
@@ -18,7 +20,9 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testing;
@@ -73,6 +77,50 @@ private:
     bool mounted_ = false;
 };
 
+constexpr uid_t kOtherUser = 65534; // nobody
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kEveryone = kOwnerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// Environment variables set for a test and put back as they were after it.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->wasSet) {
+                qputenv(it->name, it->value);
+            } else {
+                qunsetenv(it->name);
+            }
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    // An empty value unsets the variable.
+    void set(const char* name, const QString& value)
+    {
+        saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        if (value.isEmpty()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, QFile::encodeName(value));
+        }
+    }
+
+private:
+    struct Saved
+    {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
+};
+
 } // namespace
 
 class StartUpTest : public QObject
@@ -95,6 +143,8 @@ private Q_SLOTS:
     void leftoversOfKilledSavesAreRemoved_data();
     void leftoversOfKilledSavesAreRemoved();
     void lockIsKeyedOnTheFolderItself();
+    void lockFolderIsOnlyOneOfTheUsersOwn_data();
+    void lockFolderIsOnlyOneOfTheUsersOwn();
     void lockHasOneHolderAndOutlivesNoDeadOne();
 };
 
@@ -400,20 +450,205 @@ void StartUpTest::lockIsKeyedOnTheFolderItself()
     QCOMPARE(InstanceLockName(dir.filePath(QStringLiteral("other/../program"))), name);
     QVERIFY(InstanceLockName(other) != name);
 
-    // The place is the user's own, whatever the environment says.
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString place = InstanceLockFolder();
-    QVERIFY(!place.isEmpty());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
-    QCOMPARE(InstanceLockFolder(), place);
-    qunsetenv("XDG_RUNTIME_DIR");
-    QCOMPARE(InstanceLockFolder(), place);
-    if (!runtime.isNull()) {
-        qputenv("XDG_RUNTIME_DIR", runtime);
-    }
-    const QFileInfo info(place);
+    // A private runtime folder in the environment holds the lock; the place every
+    // start meets as well is the same whatever the environment says.
+    ScopedEnvironment environment;
+    const QString anchor = InstanceLockAnchorFolder();
+    QVERIFY(!anchor.isEmpty());
+    environment.set("XDG_RUNTIME_DIR", dir.path());
+    QCOMPARE(InstanceLockFolder(), dir.path());
+    QCOMPARE(InstanceLockAnchorFolder(), anchor);
+    environment.set("XDG_RUNTIME_DIR", QString());
+    QCOMPARE(InstanceLockFolder(), anchor);
+    const QFileInfo info(anchor);
     QCOMPARE(info.ownerId(), ::getuid());
-    QVERIFY(!(info.permissions() & (QFile::WriteGroup | QFile::WriteOther)));
+    QCOMPARE(info.permissions() & kEveryone, kOwnerOnly);
+}
+
+void StartUpTest::lockFolderIsOnlyOneOfTheUsersOwn_data()
+{
+    // runtime: what $XDG_RUNTIME_DIR names; temp: what lies at $TMPDIR/flickbin-UID
+    // before the start; cache: what lies at $HOME/.cache/flickbin; chosen: where the
+    // lock goes ("" when nowhere).
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("temp");
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("a private runtime folder") << "private"
+                                              << "none"
+                                              << "none"
+                                              << "runtime";
+    QTest::newRow("runtime folder others may read") << "0755"
+                                                    << "none"
+                                                    << "none"
+                                                    << "temp";
+    QTest::newRow("runtime folder of another user") << "other user"
+                                                    << "none"
+                                                    << "none"
+                                                    << "temp";
+    QTest::newRow("runtime folder through a link") << "link"
+                                                   << "none"
+                                                   << "none"
+                                                   << "temp";
+    QTest::newRow("relative runtime folder") << "relative"
+                                             << "none"
+                                             << "none"
+                                             << "temp";
+    QTest::newRow("temp folder made first by another user") << "unset"
+                                                            << "other user"
+                                                            << "none"
+                                                            << "cache";
+    QTest::newRow("temp folder of ours others may read") << "unset"
+                                                         << "0755"
+                                                         << "none"
+                                                         << "cache";
+    QTest::newRow("temp folder a link to a private one") << "unset"
+                                                         << "link"
+                                                         << "none"
+                                                         << "cache";
+    QTest::newRow("relative cache home") << "unset"
+                                         << "other user"
+                                         << "relative"
+                                         << "cache";
+    QTest::newRow("nothing safe") << "0755"
+                                  << "other user"
+                                  << "link"
+                                  << "";
+}
+
+void StartUpTest::lockFolderIsOnlyOneOfTheUsersOwn()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, temp);
+    QFETCH(QString, cache);
+    QFETCH(QString, chosen);
+    const bool asRoot = ::geteuid() == 0;
+    if ((runtime == QLatin1String("other user") || temp == QLatin1String("other user")) && !asRoot) {
+        QSKIP("giving a folder to another user needs root");
+    }
+    const QByteArray uid = QByteArray::number(static_cast<qulonglong>(::getuid()));
+    struct stat info = {};
+    if (chosen != QLatin1String("runtime") && ::lstat("/run/user/" + uid, &info) == 0 &&
+        S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700) {
+        QSKIP("this machine's own runtime folder of the user comes before the places tried here");
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDir root(dir.path());
+    const auto make = [](const QString& path, QFile::Permissions mode) {
+        return QDir().mkpath(path) && QFile::setPermissions(path, mode);
+    };
+    const auto giveAway = [](const QString& path) {
+        return ::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser) == 0;
+    };
+    const QFile::Permissions open =
+        kOwnerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions everyone = kEveryone;
+
+    ScopedEnvironment environment;
+    QString runtimePath = root.filePath(QStringLiteral("runtime"));
+    QVERIFY(make(root.filePath(QStringLiteral("private")), kOwnerOnly));
+    if (runtime == QLatin1String("private")) {
+        QVERIFY(make(runtimePath, kOwnerOnly));
+    } else if (runtime == QLatin1String("0755")) {
+        QVERIFY(make(runtimePath, open));
+    } else if (runtime == QLatin1String("other user")) {
+        QVERIFY(make(runtimePath, kOwnerOnly));
+        QVERIFY(giveAway(runtimePath));
+    } else if (runtime == QLatin1String("link")) {
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("private")), runtimePath));
+    } else if (runtime == QLatin1String("relative")) {
+        runtimePath = QStringLiteral("runtime");
+    }
+    environment.set("XDG_RUNTIME_DIR", runtime == QLatin1String("unset") ? QString() : runtimePath);
+
+    const QString tempRoot = root.filePath(QStringLiteral("tmp"));
+    QVERIFY(make(tempRoot, everyone));
+    environment.set("TMPDIR", tempRoot);
+    const QString tempPath = QDir(tempRoot).filePath(QStringLiteral("flickbin-") + QString::fromLatin1(uid));
+    const QString planted = QDir(tempPath).filePath(InstanceLockName(dir.path()));
+    if (temp == QLatin1String("other user")) {
+        // The attack: another user makes the folder first, open to all, and plants the
+        // lock's name as a link to a file of the victim's.
+        QVERIFY(make(tempPath, everyone));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("victim")), planted));
+        QVERIFY(giveAway(planted));
+        QVERIFY(giveAway(tempPath));
+    } else if (temp == QLatin1String("0755")) {
+        QVERIFY(make(tempPath, open));
+    } else if (temp == QLatin1String("link")) {
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("private")), tempPath));
+    }
+
+    const QString home = root.filePath(QStringLiteral("home"));
+    QVERIFY(make(home, kOwnerOnly));
+    environment.set("HOME", home);
+    environment.set("XDG_CACHE_HOME",
+                    cache == QLatin1String("relative") ? QStringLiteral("cache") : QString());
+    const QString cachePath = QDir(home).filePath(QStringLiteral(".cache/flickbin"));
+    if (cache == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(QDir(home).filePath(QStringLiteral(".cache"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("private")), cachePath));
+    }
+
+    const QFileInfo tempBefore(tempPath);
+    QStringList refused;
+    const QString folder = InstanceLockFolder(&refused);
+    const QString expected = chosen == QLatin1String("runtime") ? runtimePath
+                             : chosen == QLatin1String("temp")  ? tempPath
+                             : chosen == QLatin1String("cache") ? cachePath
+                                                                : QString();
+    QCOMPARE(folder, expected);
+    if (!folder.isEmpty()) {
+        // Whatever was chosen, made or found, is the user's alone.
+        const QFileInfo place(folder);
+        QVERIFY(place.isDir() && !place.isSymLink());
+        QCOMPARE(place.ownerId(), ::getuid());
+        QCOMPARE(place.permissions() & kEveryone, kOwnerOnly);
+        QCOMPARE(QFileInfo(HandOverSocketName(dir.path())).absolutePath(), folder);
+    }
+    // A folder that failed the check is left as it was found, never mended.
+    if (temp != QLatin1String("none")) {
+        const QFileInfo tempAfter(tempPath);
+        QCOMPARE(tempAfter.isSymLink(), tempBefore.isSymLink());
+        QCOMPARE(tempAfter.ownerId(), tempBefore.ownerId());
+        QCOMPARE(tempAfter.permissions(), tempBefore.permissions());
+        QVERIFY(!tempAfter.isSymLink() ||
+                tempAfter.symLinkTarget() == root.filePath(QStringLiteral("private")));
+    }
+    if (temp == QLatin1String("other user")) {
+        // Even in such a folder, the planted name is not taken for a lock.
+        HeldLock lock;
+        QCOMPARE(lock.tryLock(planted), HeldLock::Outcome::Failed);
+        QVERIFY(!lock.error().isEmpty());
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("victim"))));
+        QCOMPARE(
+            QDir(tempPath).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{InstanceLockName(dir.path())});
+    }
+    if (!expected.isEmpty()) {
+        return;
+    }
+    // Nowhere safe: the start is refused with a warning that names each place and why,
+    // rather than run without a lock.
+    QCOMPARE(refused.size(), 4);
+    TempProgramFolder program;
+    RecordingMessageBoxes boxes;
+    QVERIFY(!Instances().claim());
+    const QString failure = Instances().failure();
+    for (const QString& place :
+         {runtimePath, QStringLiteral("/run/user/") + QString::fromLatin1(uid), tempPath, cachePath}) {
+        QVERIFY2(failure.contains(place), qPrintable(failure));
+    }
+    QVERIFY2(failure.contains(QLatin1String("symbolic link")) &&
+                 failure.contains(QLatin1String("another user")),
+             qPrintable(failure));
+    QVERIFY(!StartUp());
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("warning"));
+    QCOMPARE(boxes.shown.at(0).text, failure);
+    QVERIFY(!program.exists(QStringLiteral("flickbin.fil")));
 }
 
 // The lock's own rules, within one process: two opens of the file are two would-be
