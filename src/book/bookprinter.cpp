@@ -4,6 +4,7 @@
 #include "app/lines.h"
 #include "book/movielist.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -11,6 +12,16 @@
 #include <QPrinterInfo>
 #include <QTextLayout>
 #include <QTextOption>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -27,7 +38,98 @@ public:
     }
 };
 
-PrinterSource* printersOverride = nullptr;
+// Read by the print thread, set by tests on the GUI thread.
+std::atomic<PrinterSource*> printersOverride = nullptr;
+
+// How long the end of the program waits for the prints that it finds unfinished.
+constexpr auto kEndingWait = std::chrono::seconds(2);
+
+struct PrintJob
+{
+    PrinterSource* source = nullptr;
+    QStringList lines;
+};
+
+// The prints asked for, served one at a time by a thread that runs while there are any.
+struct PrintQueue
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    std::deque<PrintJob> waiting;
+    bool serving = false; // a thread is serving the queue (and may be stuck in a print)
+    bool watchingEnd = false;
+};
+
+PrintQueue& Queue()
+{
+    // Never destroyed: a thread stuck in the print system may outlive every static.
+    static auto* const queue = new PrintQueue;
+    return *queue;
+}
+
+using PasswordPrompt = const char* (*)(const char*, void*, const char*, const char*, void*);
+
+extern "C" const char* NoPassword(const char* /*prompt*/, void* /*http*/, const char* /*method*/,
+                                  const char* /*resource*/, void* /*data*/)
+{
+    return nullptr;
+}
+
+// Qt's print support asks for a print server's password in a dialog, on whichever thread
+// loaded it; no window may be made off the GUI thread. The print system keeps its
+// password prompt per thread, so this thread's is replaced by one that declines: a print
+// that needs a password fails, as any other printing fault, silently.
+void DeclinePasswordsOnThisThread()
+{
+    void* cups = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (cups == nullptr) {
+        return; // not loaded yet, or printing goes through another system
+    }
+    using SetPrompt = void (*)(PasswordPrompt, void*);
+    if (const auto setPrompt = reinterpret_cast<SetPrompt>(::dlsym(cups, "cupsSetPasswordCB2"))) {
+        setPrompt(NoPassword, nullptr);
+    }
+    ::dlclose(cups);
+}
+
+void Print(PrinterSource& source, const QStringList& lines)
+{
+    DeclinePasswordsOnThisThread();
+    const std::unique_ptr<QPrinter> printer = source.printer();
+    if (printer == nullptr) {
+        return;
+    }
+    // The first printer made loads the print support, which sets its own prompt.
+    DeclinePasswordsOnThisThread();
+    PrintLines(*printer, lines);
+}
+
+void ServeQueue()
+{
+    PrintQueue& queue = Queue();
+    std::unique_lock lock(queue.mutex);
+    while (!queue.waiting.empty()) {
+        const PrintJob job = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        lock.unlock();
+        Print(*job.source, job.lines);
+        lock.lock();
+    }
+    queue.serving = false;
+    queue.done.notify_all();
+}
+
+// Runs as the application object goes: the windows are gone and the settings saved, but
+// painting still needs the toolkit, so a print that is nearly done gets a moment to end
+// first. One stuck in the print system holds nothing the ending needs and is left.
+void EndPrints()
+{
+    WaitForPrints(static_cast<int>(std::chrono::milliseconds(kEndingWait).count()));
+    PrintQueue& queue = Queue();
+    const std::lock_guard lock(queue.mutex);
+    queue.waiting.clear();
+    queue.watchingEnd = false;
+}
 
 // Where lines go, in the painter's device pixels: the page layout's paint rectangle,
 // narrowed where a margin is below the least one.
@@ -109,10 +211,45 @@ bool PrintLines(QPrinter& printer, const QStringList& lines)
     return painter.end();
 }
 
+void PrintInBackground(QStringList lines)
+{
+    // A printer needs the application object, and its end waits for the prints.
+    if (QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    PrintQueue& queue = Queue();
+    const std::lock_guard lock(queue.mutex);
+    queue.waiting.push_back({&Printers(), std::move(lines)});
+    if (!queue.watchingEnd) {
+        qAddPostRoutine(EndPrints);
+        queue.watchingEnd = true;
+    }
+    if (queue.serving) {
+        return;
+    }
+    try {
+        // Detached: it holds nothing but its job and the queue, which is never destroyed.
+        std::thread(ServeQueue).detach();
+        queue.serving = true;
+    } catch (const std::system_error&) {
+        queue.waiting.clear(); // no thread to be had: a printing fault, skipped silently
+    }
+}
+
+bool WaitForPrints(int milliseconds)
+{
+    PrintQueue& queue = Queue();
+    std::unique_lock lock(queue.mutex);
+    return queue.done.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                               [&] { return !queue.serving && queue.waiting.empty(); });
+}
+
 PrinterSource& Printers()
 {
-    static DefaultPrinterSource real;
-    return printersOverride != nullptr ? *printersOverride : real;
+    // Never destroyed, as a print thread left stuck in it at the end may still be inside.
+    static auto* const real = new DefaultPrinterSource;
+    PrinterSource* const replacement = printersOverride.load();
+    return replacement != nullptr ? *replacement : *real;
 }
 
 void SetPrinters(PrinterSource* source)

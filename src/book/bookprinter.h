@@ -26,8 +26,22 @@ bool PrintLines(QPrinter& printer, const QStringList& lines);
 
 inline constexpr double kLeastPrintMarginMm = 10.0;
 
+// Prints the lines as PrintLines does, on a thread of its own, so that a print system
+// that is slow or never answers holds up neither the windows nor the end of the program.
+// The printer is asked of Printers() as it is now, and its printer() is called on that
+// thread. One print runs at a time: prints asked for meanwhile wait their turn, in order.
+// Nothing is told: a printer that is missing or fails prints nothing, as PrintLines.
+// At the end of the program the prints still waiting get a few seconds, the ones not
+// started by then are dropped, and one stuck in the print system is left behind, so
+// that the program still ends.
+void PrintInBackground(QStringList lines);
+
+// Waits until every print asked for has ended, or the time is up; true when none is left.
+bool WaitForPrints(int milliseconds);
+
 // Where the movie book prints. The real one is the system's default printer; tests
-// install one that prints to a file.
+// install one that prints to a file. Background prints call it on their own thread, and
+// a replacement must outlive the prints it was asked for (see WaitForPrints).
 class PrinterSource
 {
 public:
