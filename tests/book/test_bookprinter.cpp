@@ -1,5 +1,6 @@
 // The printed movie book, read back from a PDF printed through the same code: where
-// the lines stand on the paper, long lines wrapped, and the name of the print job.
+// the lines stand on the paper, long lines wrapped, the name of the print job, and
+// prints in the background printed whole and in turn.
 
 #include "book/bookprinter.h"
 #include "book/movielist.h"
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 
@@ -98,6 +100,35 @@ QStringList Rows(const Printed& printed, const QString& separator)
     return rows;
 }
 
+// Hands out PDF printers on files of its own, one a request, and keeps where it was asked.
+class PdfFiles final : public PrinterSource
+{
+public:
+    explicit PdfFiles(const QTemporaryDir& dir)
+        : dir_(dir)
+    {
+        SetPrinters(this);
+    }
+    ~PdfFiles() override { SetPrinters(nullptr); }
+    PdfFiles(const PdfFiles&) = delete;
+    PdfFiles& operator=(const PdfFiles&) = delete;
+
+    std::unique_ptr<QPrinter> printer() override
+    {
+        threads.append(QThread::currentThread());
+        return PdfPrinter(file(threads.size() - 1));
+    }
+    QString file(qsizetype request) const
+    {
+        return dir_.filePath(QStringLiteral("background%1.pdf").arg(request));
+    }
+
+    QList<QThread*> threads;
+
+private:
+    const QTemporaryDir& dir_;
+};
+
 } // namespace
 
 class BookPrinterTest : public QObject
@@ -109,6 +140,7 @@ private Q_SLOTS:
     void linesStayInsideTheMargins();
     void longLinesWrapInsteadOfBeingCut();
     void printJobIsNamed();
+    void backgroundPrintsComeOutWholeAndInTurn();
 
 private:
     QTemporaryDir dir_;
@@ -218,6 +250,27 @@ void BookPrinterTest::printJobIsNamed()
     QVERIFY2(out.contains(QRegularExpression(QStringLiteral("^Title: +Flickbin 1.40 Movie Book$"),
                                              QRegularExpression::MultilineOption)),
              qPrintable(out));
+}
+
+void BookPrinterTest::backgroundPrintsComeOutWholeAndInTurn()
+{
+    PdfFiles files(dir_);
+    QList<QStringList> books;
+    for (int book = 0; book < 3; ++book) {
+        QStringList lines;
+        for (int i = 0; i < 60; ++i) {
+            lines.append(QStringLiteral("Book%1 movie%2").arg(book).arg(i));
+        }
+        books.append(lines);
+        PrintInBackground(lines);
+    }
+    QVERIFY(WaitForPrints(30000));
+    QCOMPARE(files.threads.size(), books.size());
+    for (qsizetype book = 0; book < books.size(); ++book) {
+        QVERIFY2(files.threads.at(book) != QThread::currentThread(),
+                 "the printer is made off the GUI thread");
+        QCOMPARE(Rows(ReadBack(files.file(book)), QStringLiteral(" ")), books.at(book));
+    }
 }
 
 QTEST_MAIN(BookPrinterTest)
