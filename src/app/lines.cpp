@@ -1,5 +1,7 @@
 #include "app/lines.h"
 
+#include "app/paths.h"
+
 QList<QByteArray> SplitLines(const QByteArray& data)
 {
     QList<QByteArray> lines;
@@ -30,7 +32,8 @@ void AppendLine(QByteArray& out, const QByteArray& line)
 
 QString DisplayText(const QByteArray& line)
 {
-    return QString::fromLocal8Bit(line);
+    // One rule for every name and title on the screen, the chooser's included.
+    return DisplayName(line);
 }
 
 QByteArray FileText(const QString& text)

@@ -15,6 +15,7 @@ QList<QByteArray> SplitLines(const QByteArray& data);
 void AppendLine(QByteArray& out, const QByteArray& line);
 
 // Text of a file line as shown on the screen, and back. Lines are kept as bytes and
-// only decoded for display, so a round trip never alters a stored line.
+// only decoded for display, so a round trip never alters a stored line. Shown as
+// DisplayName shows a name: UTF-8 when the bytes are valid UTF-8, else Latin-1.
 QString DisplayText(const QByteArray& line);
 QByteArray FileText(const QString& text);

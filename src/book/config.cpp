@@ -3,6 +3,7 @@
 #include "app/droppedfiles.h"
 #include "app/globals.h"
 #include "app/lines.h"
+#include "app/ownfile.h"
 #include "app/paths.h"
 #include "app/savefile.h"
 #include "app/seams.h"
@@ -24,8 +25,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,6 +51,7 @@ constexpr int kListRightMargin = 210;
 constexpr int kTextRightMargin = 570;
 
 constexpr int kTitleRole = Qt::UserRole;
+constexpr int kThirdLineRole = Qt::UserRole + 1;
 
 const QString kDeleteQuestion = QStringLiteral("are you sure you want to delete this item?");
 
@@ -62,8 +62,7 @@ QString FullBookText()
         .arg(kMovieSlots);
 }
 
-// Writes all of the data. A write that stops short is tried again for the rest, so
-// that the device says why it stopped (a short write alone gives no reason).
+// The list file's name as messages show it.
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -144,6 +143,10 @@ config::config(movies* player)
     connect(CUAToolButton4_, &QToolButton::clicked, this, &QWidget::close);
     connect(CUAToolButton6_, &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
 
+    // The window opens with the focus where its keyboard order starts, not on the
+    // first control made: a typed letter or a blank must not land on bubble help.
+    CUAToolButton4_->setFocus();
+
     loadBook();
 }
 
@@ -165,7 +168,9 @@ QList<MovieEntry> config::entries() const
     QList<MovieEntry> all;
     all.reserve(List1_->count() + beyond_.size());
     for (int i = 0; i < List1_->count(); ++i) {
-        all.append({List1_->item(i)->data(kTitleRole).toByteArray(), gMoviePaths.at(i)});
+        const QListWidgetItem* item = List1_->item(i);
+        all.append({item->data(kTitleRole).toByteArray(), gMoviePaths.at(i),
+                    item->data(kThirdLineRole).toByteArray()});
     }
     all.append(beyond_);
     return all;
@@ -190,48 +195,34 @@ void config::loadBook()
     setWindowTitle(gAppTitle + QStringLiteral(" Movie Book"));
     listFile_ = JoinPath(MovieListFolder(), QStringLiteral("movies.txt"));
 
-    // A missing or empty file is created empty. Something at that name that is not a
-    // file (a folder, a broken link) is not touched: the reading below reports it.
-    QString createError;
-    const QFileInfo existing(listFile_);
-    if (!FileExists(listFile_) && !existing.exists() && !existing.isSymLink()) {
-        QFile created(listFile_);
-        if (!created.open(QIODevice::WriteOnly)) {
-            createError = created.errorString();
-        }
-    }
-
     QByteArray data;
-    if (createError.isEmpty()) {
-        QFile file(listFile_);
-        QString readError;
-        if (existing.exists() && !existing.isFile()) {
-            // A folder, or a device that would never end or never answer.
-            readError = QStringLiteral("it is not a file");
-        } else if (!file.open(QIODevice::ReadOnly)) {
-            readError = file.errorString();
-        } else {
-            data = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                readError = file.errorString();
-            }
-        }
-        if (!readError.isEmpty()) {
-            keepFile_ = true;
+    bool whole = true;
+    QString error;
+    switch (ReadOwnFile(listFile_, -1, &data, &whole, &error)) {
+    case OwnFileRead::Read: break;
+    case OwnFileRead::Missing:
+        // A first run: created empty, never through a link that appeared meanwhile.
+        if (!SaveFileWhole(listFile_, QByteArray(), &error)) {
             Messages().warning(player_, gApplicationTitle,
-                               QStringLiteral("The movie book %1 could not be read: %2\n"
-                                              "It will not be saved while the movie book is open, so "
-                                              "the file keeps what it holds.")
-                                   .arg(Native(listFile_), readError));
+                               QStringLiteral("The movie book %1 could not be created: %2\n"
+                                              "Movies added now may not be kept.")
+                                   .arg(Native(listFile_), error));
         }
-    } else {
+        break;
+    case OwnFileRead::Refused:
+    case OwnFileRead::Failed:
+        readOnly_ = true;
+        readOnlyReason_ = error;
         Messages().warning(player_, gApplicationTitle,
-                           QStringLiteral("The movie book %1 could not be created: %2\n"
-                                          "Movies added now may not be kept.")
-                               .arg(Native(listFile_), createError));
+                           QStringLiteral("The movie book %1 could not be read: %2\n"
+                                          "It will not be saved while the movie book is open, so "
+                                          "the file keeps what it holds.")
+                               .arg(Native(listFile_), error));
+        break;
     }
 
-    QList<MovieEntry> read = ReadMovieList(data);
+    QList<MovieEntry> read = ReadMovieList(data, &tail_);
+    onDisk_ = read;
     if (read.size() > kMovieSlots) {
         beyond_ = read.mid(kMovieSlots);
         read.resize(kMovieSlots);
@@ -242,11 +233,18 @@ void config::loadBook()
                               .arg(read.size() + beyond_.size())
                               .arg(kMovieSlots));
     }
+    if (TailHoldsText(tail_)) {
+        // Told once, here: the part stays in the file through every save.
+        const qsizetype stop = data.size() - tail_.size();
+        Messages().notice(player_, gApplicationTitle,
+                          QStringLiteral("Reading the movie book %1 stopped at line %2: an empty title, "
+                                         "or a title with no path after it, ends the list. The rest of "
+                                         "the file is kept unchanged but not shown.")
+                              .arg(Native(listFile_))
+                              .arg(SplitLines(data.left(stop)).size() + 1));
+    }
     for (const MovieEntry& entry : std::as_const(read)) {
-        auto* item = new QListWidgetItem(ListedTitle(entry.title));
-        item->setData(kTitleRole, entry.title);
-        List1_->addItem(item);
-        gMoviePaths.at(List1_->count() - 1) = entry.path;
+        listEntry(entry);
     }
 
     placeOnScreen();
@@ -317,7 +315,7 @@ bool config::eventFilter(QObject* watched, QEvent* event)
             drag->ignore();
         } else {
             drag->acceptProposedAction();
-            if (event->type() == QEvent::Drop) {
+            if (event->type() == QEvent::Drop && !refusedAsReadOnly()) {
                 addDroppedFiles(files);
             }
         }
@@ -353,7 +351,7 @@ bool config::eventFilter(QObject* watched, QEvent* event)
 void config::addEntry()
 {
     const QString title = Text1_->text();
-    if (title.isEmpty()) {
+    if (title.isEmpty() || refusedAsReadOnly()) {
         return;
     }
     if (List1_->count() >= kMovieSlots) {
@@ -382,14 +380,37 @@ void config::addEntry()
     saveBook();
 }
 
-void config::appendEntry(const MovieEntry& entry)
+void config::listEntry(const MovieEntry& entry)
 {
     auto* item = new QListWidgetItem(ListedTitle(entry.title));
     item->setData(kTitleRole, entry.title);
+    // Held by the item, so that a deletion above shifts it with its entry.
+    if (!entry.third.isEmpty()) {
+        item->setData(kThirdLineRole, entry.third);
+    }
     List1_->addItem(item);
     gMoviePaths.at(List1_->count() - 1) = entry.path;
+}
+
+void config::appendEntry(const MovieEntry& entry)
+{
+    listEntry(entry);
     // A new entry at the end of a long list is shown, not left below its last line.
-    List1_->scrollToItem(item);
+    List1_->scrollToItem(List1_->item(List1_->count() - 1));
+}
+
+bool config::refusedAsReadOnly()
+{
+    if (!readOnly_) {
+        return false;
+    }
+    Messages().warning(this, gApplicationTitle,
+                       QStringLiteral("The movie book %1 could not be read when it opened (%2), so it is "
+                                      "read-only: nothing can be added to it or deleted from it.\n"
+                                      "The file keeps what it holds. Mend it, then close the movie book "
+                                      "and open it again.")
+                           .arg(Native(listFile_), readOnlyReason_));
+    return true;
 }
 
 void config::addDroppedFiles(const QList<QByteArray>& files)
@@ -424,6 +445,11 @@ void config::addDroppedFiles(const QList<QByteArray>& files)
 
 void config::deleteEntry()
 {
+    // A read-only book holds no entry, but the key or the button asks for a change
+    // all the same: the user is told why none is made.
+    if (refusedAsReadOnly()) {
+        return;
+    }
     const int k = selectedIndex();
     if (k < 0) {
         return;
@@ -460,44 +486,57 @@ void config::printBook()
     PrintLines(*printer, CatalogueLines(shown));
 }
 
+bool config::unsaved() const
+{
+    return !readOnly_ && entries() != onDisk_;
+}
+
 void config::saveBook()
 {
-    if (keepFile_) {
+    if (readOnly_) {
         return;
     }
-    const QByteArray content = WriteMovieList(entries());
+    const QList<MovieEntry> all = entries();
+    const QByteArray content = WriteMovieList(all, tail_);
     QString error;
-    if (SaveFileWhole(listFile_, content, &error)) {
-        saveFailing_ = false;
+    while (!SaveFileWhole(listFile_, content, &error)) {
+        // The save at closing is the last chance, so its failure is always told, and
+        // the user may free space or mend the folder and try again.
+        if (unloaded_) {
+            if (!Messages().retry(this, gApplicationTitle,
+                                  QStringLiteral("The movie book could not be saved to %1: %2\n"
+                                                 "The file was left as it was: the changes made since it "
+                                                 "was last saved are not in it.")
+                                      .arg(Native(listFile_), error))) {
+                return;
+            }
+            continue;
+        }
+        // Told once: every change while the fault lasts would otherwise ask for an OK.
+        // The entries stay in the list, so the next save that works writes them all.
+        if (!saveFailing_) {
+            saveFailing_ = true;
+            Messages().warning(this, gApplicationTitle,
+                               QStringLiteral("The movie book could not be saved to %1: %2\n"
+                                              "The file was left as it was. The movie book keeps its "
+                                              "entries and saves them at the next change and when it "
+                                              "closes.")
+                                   .arg(Native(listFile_), error));
+        }
         return;
     }
-    // Told once: every change while the fault lasts would otherwise ask for an OK. The
-    // entries stay in the list, so the next save that works writes them all. The save
-    // at closing is the last chance, so its failure is always told.
-    if (unloaded_) {
-        Messages().warning(this, gApplicationTitle,
-                           QStringLiteral("The movie book could not be saved to %1: %2\n"
-                                          "The file was left as it was: the changes made since it "
-                                          "was last saved are not in it.")
-                               .arg(Native(listFile_), error));
-        return;
-    }
-    if (!saveFailing_) {
-        saveFailing_ = true;
-        Messages().warning(this, gApplicationTitle,
-                           QStringLiteral("The movie book could not be saved to %1: %2\n"
-                                          "The file was left as it was. The movie book keeps its "
-                                          "entries and saves them at the next change and when it "
-                                          "closes.")
-                               .arg(Native(listFile_), error));
-    }
+    saveFailing_ = false;
+    onDisk_ = all;
 }
 
 void config::closeEvent(QCloseEvent* event)
 {
     if (!unloaded_) {
         unloaded_ = true;
-        saveBook();
+        // Only a change, or a failed save, makes the file be written again.
+        if (unsaved()) {
+            saveBook();
+        }
     }
     event->accept();
 }

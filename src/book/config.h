@@ -53,14 +53,20 @@ private:
     void placeOnScreen();
     void arrangeControls();
     void addEntry();
-    // Appends an entry to List1 and the path table and scrolls it into view.
+    // Appends an entry to List1 and the path table.
+    void listEntry(const MovieEntry& entry);
+    // Appends an entry that the user adds, and scrolls it into view.
     void appendEntry(const MovieEntry& entry);
+    // A book that could not be read takes no change: says why and returns true.
+    bool refusedAsReadOnly();
     // Files dropped on List1: each an entry titled with its name, in order, then saved.
     void addDroppedFiles(const QList<QByteArray>& files);
     void deleteEntry();
     void viewEntry();
     void printBook();
     void saveBook();
+    // The catalogue differs from what the file holds since it was read or last saved.
+    bool unsaved() const;
 
     QPointer<movies> player_;
     QWidget* Panel1_;
@@ -79,8 +85,15 @@ private:
     QString listFile_;
     // Entries of the file beyond the 1001 the book holds: not shown, written back as read.
     QList<MovieEntry> beyond_;
-    // The file exists but could not be read: saving what little was read would lose it.
-    bool keepFile_ = false;
+    // What follows the point where reading stopped: not shown, written back as read.
+    QByteArray tail_;
+    // The catalogue as the file holds it, as read or last saved: an unchanged book is
+    // never rewritten, so the file keeps its own line ends and its time stamps.
+    QList<MovieEntry> onDisk_;
+    // The file exists but could not be read (or is not the user's plain file): saving
+    // what little was read would lose it, so the book takes no change.
+    bool readOnly_ = false;
+    QString readOnlyReason_;
     // The last save failed and the user has been told: a save that fails again says nothing.
     bool saveFailing_ = false;
     // Frame margins are known only once the window manager has framed the window.

@@ -2,6 +2,8 @@
 
 #include "app/lines.h"
 
+#include <algorithm>
+
 namespace {
 
 bool HasLineBreak(const QByteArray& text)
@@ -9,46 +11,101 @@ bool HasLineBreak(const QByteArray& text)
     return text.contains('\r') || text.contains('\n');
 }
 
+// One line of the data from `start`, and where the line after it starts: past its
+// line end (CR LF, LF or CR), or at the end of the data.
+struct Line
+{
+    QByteArray text;
+    qsizetype next = 0;
+};
+
+Line LineAt(const QByteArray& data, qsizetype start)
+{
+    const qsizetype size = data.size();
+    qsizetype end = start;
+    while (end < size && data.at(end) != '\n' && data.at(end) != '\r') {
+        ++end;
+    }
+    qsizetype next = end;
+    if (next < size) {
+        next += data.at(next) == '\r' && next + 1 < size && data.at(next + 1) == '\n' ? 2 : 1;
+    }
+    return {data.mid(start, end - start), next};
+}
+
 } // namespace
 
-QList<MovieEntry> ReadMovieList(const QByteArray& data)
+QList<MovieEntry> ReadMovieList(const QByteArray& data, QByteArray* tail)
 {
-    const QList<QByteArray> lines = SplitLines(data);
     QList<MovieEntry> entries;
-    for (qsizetype i = 0; i < lines.size(); i += 3) {
-        const QByteArray& title = lines.at(i);
+    const qsizetype size = data.size();
+    qsizetype stop = size;
+    for (qsizetype at = 0; at < size;) {
+        const Line title = LineAt(data, at);
         // A title that is the last line has no path after it: the list ends there.
-        if (title.isEmpty() || i + 1 == lines.size()) {
+        if (title.text.isEmpty() || title.next == size) {
+            stop = at;
             break;
         }
-        entries.append({title, lines.at(i + 1)});
+        const Line path = LineAt(data, title.next);
+        const Line third = path.next < size ? LineAt(data, path.next) : Line{{}, size};
+        entries.append({title.text, path.text, third.text});
+        at = third.next;
+    }
+    if (tail != nullptr) {
+        *tail = data.mid(stop);
     }
     return entries;
 }
 
-QByteArray WriteMovieList(const QList<MovieEntry>& entries)
+QByteArray WriteMovieList(const QList<MovieEntry>& entries, const QByteArray& tail)
 {
     QByteArray out;
     for (const MovieEntry& entry : entries) {
         AppendLine(out, entry.title);
         AppendLine(out, entry.path);
-        AppendLine(out, QByteArray());
+        AppendLine(out, entry.third);
     }
+    out.append(tail);
     return out;
 }
 
 bool IsStorableEntry(const MovieEntry& entry)
 {
-    return !entry.title.isEmpty() && !HasLineBreak(entry.title) && !HasLineBreak(entry.path);
+    return !entry.title.isEmpty() && !HasLineBreak(entry.title) && !HasLineBreak(entry.path) &&
+           !HasLineBreak(entry.third);
+}
+
+bool TailHoldsText(const QByteArray& tail)
+{
+    return std::any_of(tail.cbegin(), tail.cend(),
+                       [](char c) { return c != '\r' && c != '\n' && c != ' ' && c != '\t'; });
 }
 
 QString ListedTitle(const QByteArray& title)
 {
-    // Decoding only the head keeps a huge title cheap; a byte is at most one character.
+    // A byte is at most one character, so a short title is shown whole or cut after
+    // decoding; a huge one has only its head decoded, which keeps it cheap.
     const qsizetype head = kListedTitleChars * 4;
-    QString shown = DisplayText(title.left(head));
-    if (shown.size() <= kListedTitleChars && title.size() <= head) {
-        return shown;
+    if (title.size() <= head) {
+        QString shown = DisplayText(title);
+        if (shown.size() <= kListedTitleChars) {
+            return shown;
+        }
+        shown.truncate(kListedTitleChars);
+        return shown + QChar(0x2026);
+    }
+    // The display rule looks at the whole title; the head is cut where a character
+    // starts, so that a valid title's head stays valid.
+    QString shown;
+    if (title.isValidUtf8()) {
+        qsizetype cut = head;
+        while (cut > 0 && (static_cast<unsigned char>(title.at(cut)) & 0xc0) == 0x80) {
+            --cut;
+        }
+        shown = QString::fromUtf8(title.left(cut));
+    } else {
+        shown = QString::fromLatin1(title.left(kListedTitleChars));
     }
     shown.truncate(kListedTitleChars);
     return shown + QChar(0x2026);

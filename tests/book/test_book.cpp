@@ -36,6 +36,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -184,6 +185,9 @@ private Q_SLOTS:
 
     void loadingShowsTheFileAtTheTopOfTheScreen();
     void firstRunCreatesAnEmptyFile();
+    void unchangedBookIsNotRewritten_data();
+    void unchangedBookIsNotRewritten();
+    void changesKeepTheTailAndThirdLines();
     void layout_data();
     void layout();
     void keyboardOrderAndHelp();
@@ -201,9 +205,9 @@ private Q_SLOTS:
     void droppedFilesAreAddedInOrder();
     void viewingNeedsASelection();
 
-    void unreadableFileIsNeverOverwritten_data();
-    void unreadableFileIsNeverOverwritten();
-    void failedSaveIsToldAndTouchesNothing();
+    void unreadableBookIsReadOnly_data();
+    void unreadableBookIsReadOnly();
+    void failedClosingSaveCanBeRetried();
     void savedAfterEveryChangeAndAFailingSaveToldOnce();
     void nameNotValidUtf8StoredByteForByte();
     void fullBookRefusesAnotherEntry();
@@ -283,9 +287,9 @@ void BookTest::loadingShowsTheFileAtTheTopOfTheScreen()
     QCOMPARE(book->VSElastic1()->backColor(), QColor(128, 0, 0));
     QVERIFY(boxes_->shown.isEmpty());
 
-    // Closing writes the file in its own form.
+    // Nothing changed: closing leaves the file as it was, line ends included.
     Close(book);
-    QCOMPARE(folder_->read(kListFile), ListFile({{"One", "/m/one.mkv"}, {"Two", "/m/two.mp4"}}));
+    QCOMPARE(folder_->read(kListFile), QByteArray("One\r\n/m/one.mkv\r\n\r\nTwo\n/m/two.mp4\n"));
 }
 
 void BookTest::firstRunCreatesAnEmptyFile()
@@ -299,6 +303,97 @@ void BookTest::firstRunCreatesAnEmptyFile()
     QVERIFY(folder_->exists(kListFile));
     QCOMPARE(QFileInfo(folder_->filePath(kListFile)).size(), 0);
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+void BookTest::unchangedBookIsNotRewritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("notice"); // the part after the stop is told of
+
+    QTest::newRow("a blank line inside")
+        << QByteArray("Alpha\r\n/m/a\r\n\r\n\r\nBeta\r\n/m/b\r\n\r\nGamma\r\n/m/g\r\n\r\n") << 1 << true;
+    QTest::newRow("third-line text") << QByteArray(
+                                            "Alpha\r\n/m/a\r\nseen 2019\r\nBeta\r\n/m/b\r\nlent to Kim\r\n")
+                                     << 2 << false;
+    QTest::newRow("LF") << QByteArray("Alpha\n/m/a\n\nBeta\n/m/b\n\n") << 2 << false;
+    QTest::newRow("CR") << QByteArray("Alpha\r/m/a\r\rBeta\r/m/b\r\r") << 2 << false;
+    QTest::newRow("a tail after a stop, LF")
+        << QByteArray("Alpha\n/m/a\n\n\n# films to buy\nMetropolis\n") << 1 << true;
+    QTest::newRow("a title with nothing after it") << QByteArray("Alpha\r\n/m/a\r\n\r\nOmega") << 1 << true;
+    QTest::newRow("only line ends after the stop")
+        << QByteArray("Alpha\r\n/m/a\r\n\r\n\r\n\r\n \r\n") << 1 << false;
+}
+
+void BookTest::unchangedBookIsNotRewritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, shown);
+    QFETCH(bool, notice);
+    folder_->write(kListFile, content);
+    const QByteArray path = QFile::encodeName(folder_->filePath(kListFile));
+    // An old time stamp, so that a rewrite, even of the same bytes, would show.
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, path.constData(), old, 0), 0);
+    struct stat before = {};
+    QCOMPARE(::stat(path.constData(), &before), 0);
+
+    auto* book = new config(player_.get());
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    QCOMPARE(book->List1()->count(), shown);
+    Close(book);
+
+    QCOMPARE(folder_->read(kListFile), content);
+    struct stat after = {};
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    // Told once, at load, as a plain notice naming the file; closing says nothing.
+    QCOMPARE(boxes_->shown.size(), notice ? 1 : 0);
+    if (notice) {
+        QCOMPARE(boxes_->shown.constFirst().kind, QStringLiteral("notice"));
+        QVERIFY(boxes_->shown.constFirst().text.contains(folder_->filePath(kListFile)));
+        QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("kept unchanged but not shown")));
+    }
+}
+
+void BookTest::changesKeepTheTailAndThirdLines()
+{
+    const QByteArray tail = "\r\nGamma\r\n/m/g\r\n\r\n";
+    folder_->write(kListFile, "Alpha\r\n/m/a\r\nnote a\r\nBeta\n/m/b\nnote b\n" + tail);
+    auto* book = new config(player_.get());
+    QCOMPARE(Titles(*book), (QStringList{"Alpha", "Beta"}));
+    QCOMPARE(boxes_->shown.size(), 1);
+    QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("line 7")));
+
+    // A deletion shifts Beta up with its own third line; the tail follows the entries.
+    Select(*book, 0);
+    book->CUAToolButton(3)->click();
+    QCOMPARE(folder_->read(kListFile), "Beta\r\n/m/b\r\nnote b\r\n" + tail);
+
+    // An added entry has an empty third line and goes before the tail.
+    const QString file = video(QStringLiteral("new.mkv"));
+    book->Text1()->setText(QStringLiteral("New"));
+    AnswerChooser(file);
+    book->CUAToolButton(7)->click();
+    const QByteArray expected =
+        "Beta\r\n/m/b\r\nnote b\r\nNew\r\n" + QFile::encodeName(file) + "\r\n\r\n" + tail;
+    QCOMPARE(folder_->read(kListFile), expected);
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), expected);
+    // The notice and the question only.
+    QCOMPARE(boxes_->shown.size(), 2);
+
+    // Opened again, the book shows the same and tells of the tail again, once.
+    book = new config(player_.get());
+    QCOMPARE(Titles(*book), (QStringList{"Beta", "New"}));
+    QCOMPARE(boxes_->shown.size(), 3);
+    QCOMPARE(boxes_->shown.at(2).kind, QStringLiteral("notice"));
+    Close(book);
+    QCOMPARE(folder_->read(kListFile), expected);
 }
 
 void BookTest::layout_data()
@@ -381,10 +476,13 @@ void BookTest::keyboardOrderAndHelp()
     QCOMPARE(order, (QStringList{"CUAToolButton4", "CUAToolButton2", "CUAToolButton3", "CUAToolButton1",
                                  "CUAToolButton5", "List1", "Text1", "CUAToolButton7", "CUAToolButton6"}));
 
+    // The window opens with the focus where that order starts.
+    book->show();
+    QVERIFY(QTest::qWaitForWindowActive(book));
+    QCOMPARE(QApplication::focusWidget(), book->CUAToolButton(4));
+
     // Pointing at a control shows its help in the status line; the button without a
     // help text leaves it as it was, and turns on bubble help.
-    book->show();
-    QVERIFY(QTest::qWaitForWindowExposed(book));
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(book->CUAToolButton(2), &enter);
     QCOMPARE(book->VSElastic1()->caption(), QStringLiteral("print the book"));
@@ -517,14 +615,20 @@ void BookTest::twoEntriesSaveAsSixLinesAndReopenInOrder()
 
 void BookTest::bytesRoundTripUnchanged()
 {
-    // Titles and paths that are not valid UTF-8 are written back byte for byte, with
-    // CR LF line ends whatever the file had.
+    // Titles and paths that are not valid UTF-8 are listed as the chooser shows such
+    // names, one character per byte, and written back byte for byte, with CR LF line
+    // ends whatever the file had.
     const QByteArray title = "Caf\xe9 \x80\xff";
     const QByteArray path = "/films/\xe9t\xe9.avi";
-    folder_->write(kListFile, title + "\n" + path + "\r\r\n" + "  \r\n/m/blank\r\n\r\n");
+    folder_->write(kListFile,
+                   title + "\n" + path + "\r\r\n" + "  \r\n/m/blank\r\n\r\ncaf\xe9\r\n/m/c\r\n\r\n");
     auto* book = new config(player_.get());
-    QCOMPARE(book->List1()->count(), 2);
+    QCOMPARE(book->List1()->count(), 3);
+    QCOMPARE(book->List1()->item(0)->text(), QStringLiteral("Caf\u00e9 \u0080\u00ff"));
     QCOMPARE(book->List1()->item(1)->text(), QStringLiteral("  "));
+    QCOMPARE(book->List1()->item(2)->text(), QStringLiteral("caf\u00e9"));
+    Select(*book, 2);
+    book->CUAToolButton(3)->click();
     Close(book);
     QCOMPARE(folder_->read(kListFile), title + "\r\n" + path + "\r\n\r\n  \r\n/m/blank\r\n\r\n");
 }
@@ -700,24 +804,33 @@ void BookTest::viewingNeedsASelection()
     player_->daemon()->stop();
 }
 
-void BookTest::unreadableFileIsNeverOverwritten_data()
+void BookTest::unreadableBookIsReadOnly_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a folder") << QStringLiteral("folder");
-    QTest::newRow("a link to itself") << QStringLiteral("loop");
-    QTest::newRow("a file without read permission") << QStringLiteral("mode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("it is a folder");
+    QTest::newRow("a link to itself") << QStringLiteral("loop") << QStringLiteral("leads to no file");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("FIFO");
+    QTest::newRow("a link to /dev/zero") << QStringLiteral("zero") << QStringLiteral("device");
+    QTest::newRow("a file without read permission") << QStringLiteral("mode") << QString();
 }
 
-void BookTest::unreadableFileIsNeverOverwritten()
+void BookTest::unreadableBookIsReadOnly()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     const QString path = folder_->filePath(kListFile);
+    const QByteArray name = QFile::encodeName(path);
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
         QFile inside(QDir(path).filePath(QStringLiteral("keep")));
         QVERIFY(inside.open(QIODevice::WriteOnly));
     } else if (kind == QLatin1String("loop")) {
         QVERIFY(QFile::link(kListFile, path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else {
         folder_->write(kListFile, ListFile({{"A", "/m/a"}}));
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
@@ -726,54 +839,118 @@ void BookTest::unreadableFileIsNeverOverwritten()
             QSKIP("permissions do not stop this user from reading");
         }
     }
+    struct stat before = {};
+    QCOMPARE(::lstat(name.constData(), &before), 0);
 
+    // Opens as any book does, with its placement and colour, and says why it is empty.
+    player_->VSElastic1()->setBackColor(QColor(0, 128, 0));
     auto* book = new config(player_.get());
+    QCOMPARE(book->pos(), player_->screen()->geometry().topLeft());
+    QCOMPARE(book->VSElastic1()->backColor(), QColor(0, 128, 0));
     QCOMPARE(boxes_->shown.size(), 1);
     QCOMPARE(boxes_->shown.constFirst().kind, QStringLiteral("warning"));
     QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("could not be read")));
     QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("will not be saved")));
     QVERIFY(boxes_->shown.constFirst().text.contains(path));
+    QVERIFY2(boxes_->shown.constFirst().text.contains(reason), qPrintable(boxes_->shown.constFirst().text));
     QCOMPARE(book->List1()->count(), 0);
 
-    // Adding still works while the book is open, but closing writes nothing and says nothing.
-    book->Text1()->setText(QStringLiteral("New"));
-    AnswerChooser(video(QStringLiteral("new.mkv")));
+    // Every way of adding and deleting is refused, said each time, before the chooser
+    // is asked; the typed title stays.
+    book->show();
+    QVERIFY(QTest::qWaitForWindowActive(book));
+    book->Text1()->setFocus();
+    QTest::keyClicks(book->Text1(), QStringLiteral("New"));
     book->CUAToolButton(7)->click();
-    QCOMPARE(book->List1()->count(), 1);
-    Close(book);
-    QCOMPARE(boxes_->shown.size(), 1);
+    QTest::keyClick(book->Text1(), Qt::Key_Return);
+    QTest::keyClick(book->Text1(), Qt::Key_Tab);
+    QMimeData dropped;
+    dropped.setData(QStringLiteral("text/uri-list"),
+                    "file://" + QFile::encodeName(video(QStringLiteral("new.mkv"))).toPercentEncoding("/") +
+                        "\r\n");
+    const QPoint at = book->List1()->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(book->List1()->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(book->List1()->viewport(), &drop);
+    book->CUAToolButton(3)->click();
+    book->List1()->setFocus();
+    QTest::keyClick(book->List1(), Qt::Key_Delete);
+    QVERIFY(ChooserDialog() == nullptr);
+    QCOMPARE(book->List1()->count(), 0);
+    QCOMPARE(book->Text1()->text(), QStringLiteral("New"));
+    QCOMPARE(boxes_->shown.size(), 7);
+    for (qsizetype i = 1; i < boxes_->shown.size(); ++i) {
+        const auto& refusal = boxes_->shown.at(i);
+        QCOMPARE(refusal.kind, QStringLiteral("warning"));
+        QVERIFY(refusal.text.contains(path));
+        QVERIFY2(refusal.text.contains(QStringLiteral("read-only")), qPrintable(refusal.text));
+    }
 
-    const QFileInfo after(path);
+    // Closing writes nothing and says nothing: the name is as it was.
+    Close(book);
+    QCOMPARE(boxes_->shown.size(), 7);
+    struct stat after = {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(QDir(folder_->path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{kListFile});
     if (kind == QLatin1String("folder")) {
-        QVERIFY(after.isDir());
         QVERIFY(QFile::exists(QDir(path).filePath(QStringLiteral("keep"))));
-    } else if (kind == QLatin1String("loop")) {
-        QVERIFY(after.isSymLink());
-        QCOMPARE(after.symLinkTarget(), path);
-    } else {
+    } else if (kind == QLatin1String("mode")) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(folder_->read(kListFile), ListFile({{"A", "/m/a"}}));
     }
 }
 
-void BookTest::failedSaveIsToldAndTouchesNothing()
+void BookTest::failedClosingSaveCanBeRetried()
 {
-    folder_->write(kListFile, ListFile({{"A", "/m/a"}}));
-    auto* book = new config(player_.get());
-    // Something that cannot be replaced by a file takes the list file's place while
-    // the book is open.
+    folder_->write(kListFile, ListFile({{"A", "/m/a"}, {"B", "/m/b"}}));
     const QString path = folder_->filePath(kListFile);
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkpath(QDir(path).filePath(QStringLiteral("inside"))));
+    const auto blockTheName = [&path] {
+        // Something that cannot be replaced by a file takes the list file's place.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(QDir(path).filePath(QStringLiteral("inside"))));
+    };
+    const auto freeTheName = [&path] { QVERIFY(QDir(path).removeRecursively()); };
+
+    // A deletion whose save fails is told once; at closing the save is offered again,
+    // and again while Retry does not help; Cancel leaves the place as it was.
+    auto* book = new config(player_.get());
+    blockTheName();
+    Select(*book, 0);
+    book->CUAToolButton(3)->click();
+    QCOMPARE(boxes_->shown.size(), 2);
+    QCOMPARE(boxes_->shown.at(1).kind, QStringLiteral("warning"));
+    boxes_->retries = 1;
     Close(book);
-    QCOMPARE(boxes_->shown.size(), 1);
-    QCOMPARE(boxes_->shown.constFirst().kind, QStringLiteral("warning"));
-    QVERIFY(boxes_->shown.constFirst().text.contains(path));
-    QVERIFY(boxes_->shown.constFirst().text.contains(QStringLiteral("could not be saved")));
-    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(boxes_->shown.size(), 4);
+    for (int i : {2, 3}) {
+        QCOMPARE(boxes_->shown.at(i).kind, QStringLiteral("retry"));
+        QVERIFY(boxes_->shown.at(i).text.contains(path));
+        QVERIFY(boxes_->shown.at(i).text.contains(QStringLiteral("could not be saved")));
+        QVERIFY(boxes_->shown.at(i).text.contains(QStringLiteral("not in it")));
+    }
     QVERIFY(QFileInfo::exists(QDir(path).filePath(QStringLiteral("inside"))));
     // No half-written file is left beside it.
     QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // The user mends the fault while asked, and Retry saves.
+    freeTheName();
+    folder_->write(kListFile, ListFile({{"A", "/m/a"}, {"B", "/m/b"}}));
+    boxes_->shown.clear();
+    book = new config(player_.get());
+    blockTheName();
+    Select(*book, 0);
+    book->CUAToolButton(3)->click();
+    boxes_->retries = 1;
+    boxes_->whileAsked = freeTheName;
+    Close(book);
+    QCOMPARE(boxes_->shown.size(), 3);
+    QCOMPARE(boxes_->shown.at(2).kind, QStringLiteral("retry"));
+    QCOMPARE(folder_->read(kListFile), ListFile({{"B", "/m/b"}}));
 }
 
 void BookTest::savedAfterEveryChangeAndAFailingSaveToldOnce()
@@ -825,24 +1002,14 @@ void BookTest::savedAfterEveryChangeAndAFailingSaveToldOnce()
     book = new config(player_.get());
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
-    Close(book);
-    QCOMPARE(boxes_->shown.size(), 4);
-    QCOMPARE(boxes_->shown.at(3).kind, QStringLiteral("warning"));
-
-    // The save at closing is the last chance: its failure is told even though the
-    // fault was told already, and says what the file lacks.
-    QVERIFY(QDir().rmdir(path));
-    folder_->write(kListFile, QByteArray());
-    book = new config(player_.get());
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkdir(path));
-    book->Text1()->setText(QStringLiteral("F"));
-    AnswerChooser(video(QStringLiteral("F.mkv")));
-    book->CUAToolButton(7)->click();
+    Select(*book, 0);
+    book->CUAToolButton(3)->click();
     QCOMPARE(boxes_->shown.size(), 5);
+    QCOMPARE(boxes_->shown.at(4).kind, QStringLiteral("warning"));
+    QVERIFY(boxes_->shown.at(4).text.contains(QStringLiteral("could not be saved")));
+    QVERIFY(QDir().rmdir(path));
     Close(book);
-    QCOMPARE(boxes_->shown.size(), 6);
-    QVERIFY(boxes_->shown.at(5).text.contains(QStringLiteral("not in it")));
+    QCOMPARE(boxes_->shown.size(), 5);
 }
 
 void BookTest::nameNotValidUtf8StoredByteForByte()
