@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 class MessageBoxes
@@ -30,6 +32,15 @@ public:
     // Starts a separate program, never through a shell, and does not wait for it.
     // On failure returns false and says why in *error.
     virtual bool start(const QString& program, const QStringList& arguments, QString* error) = 0;
+    // Starts it as start() does and, should it end in failure, calls failed later on
+    // this thread with its exit status (-1 for a crash). Nothing here ever stops it, so
+    // it may outlive this process. A replacement that only starts is the default.
+    virtual bool startWatched(const QString& program, const QStringList& arguments,
+                              const std::function<void(int status)>& failed, QString* error)
+    {
+        static_cast<void>(failed);
+        return start(program, arguments, error);
+    }
 };
 
 class InstanceGuard
