@@ -2,7 +2,8 @@
 // program started at the same moment leave exactly one running, the others each
 // say so in their message box and end when it is closed; a copy started after the
 // running one was killed (its lock left behind) runs. One program folder has one
-// writer, however the second copy reaches it. Driven on a private X server.
+// writer, however the second copy reaches it, and another user's planted lock folder
+// does not let a second copy in. Driven on a private X server.
 
 #include "app/handover.h"
 #include "app/instancelock.h"
@@ -28,6 +29,7 @@ using namespace testing;
 namespace {
 
 constexpr int kCopies = 10;
+constexpr uid_t kOtherUser = 65534; // nobody
 constexpr int kWaitMs = 60000;
 
 const QString kMessageCaption = QStringLiteral("Flickbin");
@@ -203,6 +205,7 @@ void SingleInstanceTest::oneFolderOneWriter_data()
     QTest::newRow("no runtime folder") << "no runtime" << true;
     QTest::newRow("through a link to the folder") << "link" << true;
     QTest::newRow("a read-only folder") << "read-only" << true;
+    QTest::newRow("a lock folder planted by another user") << "planted" << true;
     QTest::newRow("another folder") << "other" << false;
 }
 
@@ -266,6 +269,40 @@ void SingleInstanceTest::oneFolderOneWriter()
     } else if (second == QLatin1String("other")) {
         secondExecutable = other.executable();
     }
+    // With no runtime folder, another user has made the program's folder in the temp
+    // folder first, open to all, and planted the lock's and the socket's names as
+    // links: both starts must pass it over.
+    QTemporaryDir attack;
+    const QString planted =
+        QDir(attack.path())
+            .filePath(QStringLiteral("tmp/flickbin-%1").arg(static_cast<qulonglong>(::getuid())));
+    const QString lockName = InstanceLockName(folder);
+    const QString socketName = QString(lockName).replace(QLatin1String(".lock"), QLatin1String(".socket"));
+    const QString victim = attack.filePath(QStringLiteral("victim"));
+    if (second == QLatin1String("planted")) {
+        if (::geteuid() != 0) {
+            QSKIP("making a folder of another user's needs root");
+        }
+        const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QVERIFY(QDir().mkpath(planted));
+        QVERIFY(QDir().mkpath(attack.filePath(QStringLiteral("home"))));
+        for (const QString& path : {attack.filePath(QStringLiteral("tmp")), planted}) {
+            QVERIFY(QFile::setPermissions(path, everyone));
+        }
+        for (const QString& name : {lockName, socketName}) {
+            QVERIFY(QFile::link(victim, QDir(planted).filePath(name)));
+        }
+        for (const QString& name : {lockName, socketName, QString()}) {
+            QCOMPARE(
+                ::lchown(QFile::encodeName(QDir(planted).filePath(name)).constData(), kOtherUser, kOtherUser),
+                0);
+        }
+        secondEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        secondEnvironment.insert(QStringLiteral("TMPDIR"), attack.filePath(QStringLiteral("tmp")));
+        secondEnvironment.insert(QStringLiteral("HOME"), attack.filePath(QStringLiteral("home")));
+    }
 
     const auto launch = [this](const QString& program, const QProcessEnvironment& environment) {
         auto process = std::make_unique<QProcess>();
@@ -281,6 +318,9 @@ void SingleInstanceTest::oneFolderOneWriter()
                                 QLatin1Char('^') + kMessageCaption + QLatin1Char('$')};
     QProcessEnvironment firstEnvironment = x_->environment();
     firstEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
+    if (second == QLatin1String("planted")) {
+        firstEnvironment = secondEnvironment;
+    }
     // A read-only program folder keeps its files in the user's folders: fresh ones
     // here, the same for both starts.
     QTemporaryDir userHome;
@@ -328,6 +368,15 @@ void SingleInstanceTest::oneFolderOneWriter()
     }
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(ReadAll(QDir(folder).filePath(QStringLiteral("flickbin.fil"))), kSettings);
+    if (second == QLatin1String("planted")) {
+        // The planted folder is as it was left, and nothing was written through it.
+        const QFileInfo place(planted);
+        QCOMPARE(place.ownerId(), kOtherUser);
+        QCOMPARE(
+            QDir(planted).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({lockName, socketName}));
+        QVERIFY(!QFileInfo::exists(victim));
+    }
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)
