@@ -3,6 +3,8 @@
 #include "app/userfolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -23,6 +25,25 @@ void SetProgramFolder(const QString& folder)
 {
     programFolderOverride = folder;
     ForgetFoldersInUse();
+}
+
+QString InstalledMarkerName()
+{
+    return QStringLiteral(FLICKBIN_INSTALLED_MARKER);
+}
+
+bool InstalledSystemWide()
+{
+    return QFileInfo(JoinPath(ProgramFolder(), InstalledMarkerName())).isFile();
+}
+
+QString GuideFolder()
+{
+    if (!InstalledSystemWide()) {
+        return ProgramFolder();
+    }
+    // The install layout gives the data folder relative to the program folder.
+    return QDir::cleanPath(JoinPath(ProgramFolder(), QStringLiteral(FLICKBIN_DATA_FROM_PROGRAM)));
 }
 
 QString JoinPath(const QString& folder, const QString& name)

@@ -3,11 +3,20 @@
 #include <QByteArray>
 #include <QString>
 
-// The folder of the running executable, where the user guide lives, and the settings
-// file and the movie list while it can be written (see userfolders.h). Tests point it
+// The folder of the running executable, where the settings file and the movie list
+// of a portable copy live while it can be written (see userfolders.h). Tests point it
 // at a temporary folder.
 QString ProgramFolder();
 void SetProgramFolder(const QString& folder);
+
+// The name of the empty file that the system-wide install puts beside the executable.
+// It, not whether the folder can be written, makes a copy an installed one: root can
+// write the system's program folder, and must not keep its files there.
+QString InstalledMarkerName();
+bool InstalledSystemWide();
+// Where the user guide lies: beside the executable in a portable copy, in the
+// package's own data folder (PREFIX/share/flickbin) in an installed one.
+QString GuideFolder();
 
 // Joins a folder and a name with one separator: none is added when the folder
 // already ends with one, as the root "/" does.

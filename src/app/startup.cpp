@@ -68,7 +68,9 @@ bool OpenSettings()
     // A program folder that cannot be written keeps the files in the user's own
     // folders, made here on the first start.
     if (QString folderError; !MakeFoldersInUse(&folderError)) {
-        TellSettingsFailure(path, folderError);
+        // The reason names the folder, or says why there is none (HOME is not set).
+        Messages().warning(nullptr, gApplicationTitle,
+                           QStringLiteral("Flickbin cannot start: ") + folderError);
         return false;
     }
     // The file is created at most once: a file that still cannot be read after that

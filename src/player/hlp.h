@@ -5,8 +5,10 @@
 class QTimer;
 
 // The help launcher: a hidden, borderless window that starts the desktop's document
-// opener on the user guide "movie.html" in the program folder, then closes itself a
-// quarter second later. It deletes itself when it closes.
+// opener on the user guide "movie.html" (beside the executable, or in the data folder
+// of an installed copy), then closes itself a quarter second later. It deletes itself
+// when it closes. A guide that is not there, an opener that cannot be started or one
+// that could not show the guide is told in a message.
 class hlp : public QWidget
 {
     Q_OBJECT

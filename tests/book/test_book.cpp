@@ -1150,6 +1150,7 @@ void BookTest::printingWithoutPrinterDoesNothing()
 
 void BookTest::helpButtons()
 {
+    folder_->write(QStringLiteral("movie.html"), "<html></html>");
     testing::RecordingProgramStarter programs;
     auto* book = new config(player_.get());
     book->CUAToolButton(5)->click();

@@ -20,14 +20,21 @@ for f in flickbin libflickbin-mpv.so movie.html; do
 done
 [ ! -e "$portable/bin" ] || fail "portable folder has a bin folder"
 
-# System-wide: bin/flickbin leads to the program folder under lib, the guide is a document.
+# Only the system-wide layout is marked as installed.
+marker=installed-system-wide
+[ ! -e "$portable/$marker" ] || fail "the portable folder is marked as installed"
+
+# System-wide: bin/flickbin leads to the program folder under lib, which is marked as
+# installed; the guide lies in the package's own data folder, not among the documents.
 [ -L "$system/bin/flickbin" ] || fail "bin/flickbin is not a link"
 [ "$(readlink -f "$system/bin/flickbin")" = "$(readlink -f "$system/lib/flickbin/flickbin")" ] ||
   fail "bin/flickbin does not lead to lib/flickbin/flickbin"
 [ -f "$system/lib/flickbin/libflickbin-mpv.so" ] || fail "no engine module in lib/flickbin"
-[ -f "$system/share/doc/flickbin/movie.html" ] || fail "no guide in share/doc/flickbin"
-cmp -s "$system/share/doc/flickbin/movie.html" "$system/lib/flickbin/movie.html" ||
-  fail "the guide is not reachable beside the executable"
+[ -f "$system/lib/flickbin/$marker" ] && [ ! -s "$system/lib/flickbin/$marker" ] ||
+  fail "lib/flickbin lacks the empty marker $marker"
+cmp -s "$build/bin/movie.html" "$system/share/flickbin/movie.html" || fail "no guide in share/flickbin"
+[ ! -e "$system/share/doc/flickbin/movie.html" ] || fail "the guide is still in share/doc/flickbin"
+[ ! -e "$system/lib/flickbin/movie.html" ] || fail "lib/flickbin holds a guide of its own"
 
 check_desktop_files() { # root-of-share expected-exec
   local share=$1 exec=$2
@@ -67,5 +74,30 @@ for program in "$portable/flickbin" "$system/bin/flickbin"; do
   [ "$(echo "$out" | head -1)" = "Flickbin 1.40" ] || fail "$program --version: $out"
   echo "$out" | grep -q '^libmpv [0-9]' || fail "$program did not find its engine: $out"
 done
+
+# The installed copy, run as root (as the suite runs) where it could write its own
+# folder, keeps each user's files in the user's own folders, made private; the
+# program folder stays as installed.
+home=$work/home
+runtime=$work/runtime
+mkdir -p "$home" && mkdir -m 0700 "$runtime"
+before=$(ls -A "$system/lib/flickbin")
+env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen \
+  "$system/bin/flickbin" >"$work/run.log" 2>&1 &
+pid=$!
+for _ in $(seq 300); do
+  [ -s "$home/.config/flickbin/flickbin.fil" ] && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM $pid 2>/dev/null || true
+wait $pid || true
+[ -s "$home/.config/flickbin/flickbin.fil" ] ||
+  { cat "$work/run.log"; fail "the installed copy made no settings file in ~/.config/flickbin"; }
+for folder in .config .config/flickbin .local .local/share .local/share/flickbin; do
+  [ "$(stat -c %a "$home/$folder")" = 700 ] || fail "~/$folder is not private: $(stat -c %a "$home/$folder")"
+done
+[ "$(ls -A "$system/lib/flickbin")" = "$before" ] ||
+  fail "the installed copy wrote into lib/flickbin: $(ls -A "$system/lib/flickbin")"
 
 echo "installed layouts check out"

@@ -34,11 +34,18 @@ stray+=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/local/' || true)
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-for f in bin/flickbin lib/flickbin/flickbin lib/flickbin/libflickbin-mpv.so lib/flickbin/movie.html \
-  share/doc/flickbin/movie.html share/doc/flickbin/copyright share/doc/flickbin/changelog.gz \
+for f in bin/flickbin lib/flickbin/flickbin lib/flickbin/libflickbin-mpv.so lib/flickbin/installed-system-wide \
+  share/flickbin/movie.html share/doc/flickbin/copyright share/doc/flickbin/changelog.gz \
   share/man/man1/flickbin.1.gz share/icons/hicolor/48x48/apps/flickbin.png; do
   [ -f "$root/usr/$f" ] || fail "the package lacks usr/$f"
 done
+# The program needs nothing under share/doc (which may be left out of an install): the
+# guide is not there, and lib/flickbin holds only what the package puts in it.
+! dpkg-deb -c "$deb" | awk '{print $6}' | grep -q '^\./usr/share/doc/.*movie\.html$' ||
+  fail "the guide is under share/doc"
+[ "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/lib/flickbin/.' | sort | tr '\n' ' ')" = \
+  "./usr/lib/flickbin/flickbin ./usr/lib/flickbin/installed-system-wide ./usr/lib/flickbin/libflickbin-mpv.so " ] ||
+  fail "unexpected files in lib/flickbin: $(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/lib/flickbin/.')"
 entries=("$root"/usr/share/applications/*.desktop)
 [ "$(grep '^Exec=' "${entries[0]}")" = "Exec=/usr/bin/flickbin %f" ] ||
   fail "the desktop entry names $(grep '^Exec=' "${entries[0]}")"

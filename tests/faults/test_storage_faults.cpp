@@ -175,7 +175,8 @@ void StorageFaultsTest::readOnlyFolderKeepsFilesPerUser()
 }
 
 // A read-only folder that holds both files: they stay as they are, and the user's own
-// files are the ones in use, read and saved.
+// files are the ones in use, read and saved; the settings, which the user had none of,
+// are copied from the folder first, and the user is told.
 void StorageFaultsTest::readOnlyFolderWithFilesAtStartUp()
 {
     ScratchFolder folder;
@@ -193,10 +194,12 @@ void StorageFaultsTest::readOnlyFolderWithFilesAtStartUp()
     {
         movies player;
         QVERIFY(player.load());
-        QCOMPARE(gSettings.at(0), QByteArray());
+        QCOMPARE(gSettings.at(0), QByteArray("old first"));
         ShutDownWithChanges(player, 10);
     }
-    QVERIFY2(program.messages.shown.isEmpty(), qPrintable(Texts(program.messages).join(u'\n')));
+    QCOMPARE(Texts(program.messages).size(), 1);
+    QVERIFY2(Texts(program.messages).constFirst().startsWith(QStringLiteral("notice: ")),
+             qPrintable(Texts(program.messages).join(u'\n')));
     QCOMPARE(ReadFile(user.movieFile()), "Mine\r\n/films/new " + QByteArray(10, 'n') + ".mkv\r\n\r\n");
     QVERIFY(ReadFile(user.settingsFile()).startsWith(".main\r\n" + QByteArray(10, 'n') + "\r\n"));
     QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), kOldSettings);

@@ -226,6 +226,7 @@ void MoviesTest::bubbleButtonTurnsOnBubbleHelp()
 
 void MoviesTest::helpButtonOpensTheGuide()
 {
+    folder_->write(QStringLiteral("movie.html"), "<html></html>");
     movies player;
     player.CUAToolButton(3)->click();
     player.CUAToolButton(3)->click();
