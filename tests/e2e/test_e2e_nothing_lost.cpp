@@ -1,10 +1,12 @@
 // Nothing the user enters is lost, on a private X server with the real program: an
 // entry added in the movie book survives SIGTERM, SIGHUP, SIGINT and SIGKILL; what a
 // killed save left beside the files is cleared at the next start; a file whose name
-// is not valid UTF-8 is listed, chosen, stored and opened byte for byte; a minimised
+// is not valid UTF-8 is listed, chosen, stored and opened byte for byte; a
+// hand-edited movie book opened and closed unchanged keeps every byte; a minimised
 // movie book comes back at the player's button.
 
 #include "app/instancelock.h"
+#include "app/savefile.h"
 #include "app/twips.h"
 #include "support/testsupport.h"
 
@@ -20,6 +22,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testing;
@@ -86,6 +89,7 @@ private Q_SLOTS:
     void entrySurvivesTheEnd_data();
     void entrySurvivesTheEnd();
     void nameNotValidUtf8FromChooserToEngine();
+    void handEditedBookIsNotCutShort();
     void minimisedBookComesBack();
 
 private:
@@ -211,9 +215,12 @@ void NothingLostTest::entrySurvivesTheEnd()
     QFETCH(int, signal);
     QFETCH(bool, chooserOpen);
 
-    // What an earlier save that was killed left behind, and files that only look alike.
-    const QStringList leftovers{QStringLiteral("movies.txt.AbCdEf"), QStringLiteral("flickbin.fil.QwErTy")};
-    const QStringList others{QStringLiteral("movies.txt.backup"), QStringLiteral("notes.txt.AbCdEf")};
+    // What an earlier save that was killed left behind, and the user's own files that
+    // only look alike: copies made by hand are never taken for leftovers.
+    const QStringList leftovers{TemporaryNameFor(QStringLiteral("movies.txt"), 0x0123abcd),
+                                TemporaryNameFor(QStringLiteral("flickbin.fil"), 0xfedc9876)};
+    const QStringList others{QStringLiteral("movies.txt.backup"), QStringLiteral("movies.txt.AbCdEf"),
+                             QStringLiteral("flickbin.fil.OldOne"), QStringLiteral("notes.txt.AbCdEf")};
     for (const QString& name : leftovers + others) {
         WriteAll(copy_->filePath(name), "half a save");
     }
@@ -257,6 +264,35 @@ void NothingLostTest::entrySurvivesTheEnd()
         QCOMPARE(settings.count("\r\n"), 32);
     }
     QCOMPARE(ReadAll(copy_->filePath(QStringLiteral("movies.txt"))), expected);
+}
+
+void NothingLostTest::handEditedBookIsNotCutShort()
+{
+    // One blank line too many between two entries ends the list there; a note on a
+    // third line; LF line ends. Nothing of it may be lost, and nothing is rewritten.
+    const QByteArray edited = "Alpha\n/films/alpha.mkv\nseen 2019\n\nBeta\n/films/beta.mkv\n\n"
+                              "Gamma\n/films/gamma.mkv\n\n";
+    const QString list = copy_->filePath(QStringLiteral("movies.txt"));
+    WriteAll(list, edited);
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(list).constData(), &before), 0);
+
+    const QString player = start(ClipPath(QString()));
+    QVERIFY2(!player.isEmpty(), "no player window");
+    x_->click(player, kPlayerBookButton);
+    // The book tells once that the rest is kept but not shown; OK lets it open.
+    QVERIFY2(!x_->waitForWindow(kChooserTitle).isEmpty(), "no notice of the part not shown");
+    x_->key(QStringLiteral("Return"));
+    QVERIFY2(!x_->waitForWindow(kBookTitle).isEmpty(), "the movie book did not open");
+
+    // The exit button's shutdown closes the book, then saves the settings.
+    ::kill(static_cast<pid_t>(flickbin_->processId()), SIGTERM);
+    QVERIFY(flickbin_->waitForFinished(kWaitMs));
+    QCOMPARE(flickbin_->exitCode(), 0);
+    QCOMPARE(ReadAll(list), edited);
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(list).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 void NothingLostTest::nameNotValidUtf8FromChooserToEngine()
