@@ -128,6 +128,10 @@ bool IsLeftoverOfSave(const QString& name, const QString& savedName)
 QStringList RemoveLeftoversOfSaves(const QString& folder, const QStringList& savedNames)
 {
     QStringList removed;
+    // No folder (no home to keep the files in) is not the current folder.
+    if (folder.isEmpty()) {
+        return removed;
+    }
     const QDir dir(folder);
     // Links and folders are not what a save leaves: only plain files go.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void ownLinkIsReadAndSavedThrough();
     void linkSwappedInWhileRunningIsNotWrittenThrough();
     void readStopsAtTheLimit();
+    void noFolderIsNotTheCurrentFolder();
 };
 
 void OwnFilesTest::refusedSettingsFileIsNeitherReadNorWritten_data()
@@ -236,6 +237,20 @@ void OwnFilesTest::readStopsAtTheLimit()
     QVERIFY(whole);
     QCOMPARE(ReadOwnFile(folder.filePath(QStringLiteral("none")), 1000, &data, &whole, &error),
              OwnFileRead::Missing);
+}
+
+void OwnFilesTest::noFolderIsNotTheCurrentFolder()
+{
+    // Without a home there is no folder for the files; the start folder is not it.
+    TempProgramFolder folder;
+    const QString leftover = TemporaryNameFor(QStringLiteral("movies.txt"), 0x1a2b3c4d);
+    WriteBytes(folder.filePath(leftover), "half a save");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const QStringList removed = RemoveLeftoversOfSaves(QString(), {QStringLiteral("movies.txt")});
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(removed, QStringList());
+    QVERIFY(folder.exists(leftover));
 }
 
 QTEST_GUILESS_MAIN(OwnFilesTest)
