@@ -14,8 +14,8 @@ class movies;
 struct MovieEntry;
 
 // The movie book: the catalogue of titles and their video files, kept in "movies.txt"
-// in the program folder. It loads when created, saves after every change and
-// whenever it closes; it deletes itself when closed.
+// in the program folder. It loads when created, saves after every change and, when
+// something is not saved yet, as it closes; it deletes itself when closed.
 class config : public QWidget
 {
     Q_OBJECT
