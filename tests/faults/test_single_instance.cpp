@@ -350,8 +350,13 @@ void SingleInstanceTest::oneFolderOneWriter()
     });
     QVERIFY(next->waitForStarted(kWaitMs));
     if (refused) {
+        // The second copy's own message: the first may show one of its own (a
+        // read-only folder's files copied to the user's folders).
+        const QStringList ofNext = QStringList{QStringLiteral("--all"), QStringLiteral("--pid"),
+                                               QString::number(next->processId())} +
+                                   byCaption;
         QStringList messages;
-        QTRY_VERIFY_WITH_TIMEOUT(!(messages = visibleWindows(byCaption)).isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!(messages = visibleWindows(ofNext)).isEmpty(), kWaitMs);
         QCOMPARE(messages.size(), 1);
         x_->run(QStringLiteral("xdotool"),
                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), messages.constFirst()});
