@@ -17,9 +17,14 @@
 
 namespace {
 
+// The system's words for an error, to follow a colon inside a sentence.
 QString Reason(int error)
 {
-    return qt_error_string(error);
+    QString text = qt_error_string(error);
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    return text;
 }
 
 // Empty when `path` is a folder that only this user can reach; else why it is not.
