@@ -41,8 +41,11 @@ public:
 // Read by the print thread, set by tests on the GUI thread.
 std::atomic<PrinterSource*> printersOverride = nullptr;
 
-// How long the end of the program waits for the prints that it finds unfinished.
+// How long the end of the program waits for prints that are not being painted: asking
+// the print system for the printer, or handing it the document. Painting, which needs
+// the toolkit that the end takes down, is always waited for; it has no outside party.
 constexpr auto kEndingWait = std::chrono::seconds(2);
+constexpr auto kPaintingWait = std::chrono::seconds(60);
 
 struct PrintJob
 {
@@ -54,10 +57,11 @@ struct PrintJob
 struct PrintQueue
 {
     std::mutex mutex;
-    std::condition_variable done;
+    std::condition_variable changed;
     std::deque<PrintJob> waiting;
-    bool serving = false; // a thread is serving the queue (and may be stuck in a print)
-    bool watchingEnd = false;
+    bool serving = false;  // a thread is serving the queue (and may be stuck in a print)
+    bool painting = false; // its print is between the painter's begin and end
+    bool ending = false;   // the application is going: nothing more is painted
 };
 
 PrintQueue& Queue()
@@ -69,8 +73,8 @@ PrintQueue& Queue()
 
 using PasswordPrompt = const char* (*)(const char*, void*, const char*, const char*, void*);
 
-extern "C" const char* NoPassword(const char* /*prompt*/, void* /*http*/, const char* /*method*/,
-                                  const char* /*resource*/, void* /*data*/)
+const char* NoPassword(const char* /*prompt*/, void* /*http*/, const char* /*method*/,
+                       const char* /*resource*/, void* /*data*/)
 {
     return nullptr;
 }
@@ -92,45 +96,6 @@ void DeclinePasswordsOnThisThread()
     ::dlclose(cups);
 }
 
-void Print(PrinterSource& source, const QStringList& lines)
-{
-    DeclinePasswordsOnThisThread();
-    const std::unique_ptr<QPrinter> printer = source.printer();
-    if (printer == nullptr) {
-        return;
-    }
-    // The first printer made loads the print support, which sets its own prompt.
-    DeclinePasswordsOnThisThread();
-    PrintLines(*printer, lines);
-}
-
-void ServeQueue()
-{
-    PrintQueue& queue = Queue();
-    std::unique_lock lock(queue.mutex);
-    while (!queue.waiting.empty()) {
-        const PrintJob job = std::move(queue.waiting.front());
-        queue.waiting.pop_front();
-        lock.unlock();
-        Print(*job.source, job.lines);
-        lock.lock();
-    }
-    queue.serving = false;
-    queue.done.notify_all();
-}
-
-// Runs as the application object goes: the windows are gone and the settings saved, but
-// painting still needs the toolkit, so a print that is nearly done gets a moment to end
-// first. One stuck in the print system holds nothing the ending needs and is left.
-void EndPrints()
-{
-    WaitForPrints(static_cast<int>(std::chrono::milliseconds(kEndingWait).count()));
-    PrintQueue& queue = Queue();
-    const std::lock_guard lock(queue.mutex);
-    queue.waiting.clear();
-    queue.watchingEnd = false;
-}
-
 // Where lines go, in the painter's device pixels: the page layout's paint rectangle,
 // narrowed where a margin is below the least one.
 QRectF PrintArea(const QPrinter& printer)
@@ -149,31 +114,9 @@ QRectF PrintArea(const QPrinter& printer)
                             -inset(margins.bottom(), origin.bottom()));
 }
 
-} // namespace
-
-QStringList CatalogueLines(const QList<MovieEntry>& entries)
+// Paints the lines with a painter begun on the printer, page after page.
+void PaintLines(QPainter& painter, QPrinter& printer, const QStringList& lines)
 {
-    QStringList lines;
-    lines.reserve(entries.size() * 2);
-    for (const MovieEntry& entry : entries) {
-        lines.append(DisplayText(entry.title));
-        lines.append(QStringLiteral("--------  ") + DisplayText(entry.path));
-    }
-    return lines;
-}
-
-QString BookDocumentName()
-{
-    return gAppTitle + QStringLiteral(" Movie Book");
-}
-
-bool PrintLines(QPrinter& printer, const QStringList& lines)
-{
-    printer.setDocName(BookDocumentName());
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        return false;
-    }
     const QRectF area = PrintArea(printer);
     const qreal lineSpacing = QFontMetricsF(painter.font(), &printer).lineSpacing();
     qreal top = 0;
@@ -207,6 +150,110 @@ bool PrintLines(QPrinter& printer, const QStringList& lines)
             break;
         }
     }
+}
+
+void EndPrints();
+
+// Puts the end's wait before the clean-ups registered since, such as the print
+// support's own, which the first printer made registers.
+void WatchTheEnd()
+{
+    qRemovePostRoutine(EndPrints);
+    qAddPostRoutine(EndPrints);
+}
+
+void Print(PrinterSource& source, const QStringList& lines)
+{
+    DeclinePasswordsOnThisThread();
+    const std::unique_ptr<QPrinter> printer = source.printer();
+    if (printer == nullptr) {
+        return;
+    }
+    // The first printer made loads the print support, which sets its own prompt.
+    DeclinePasswordsOnThisThread();
+    PrintQueue& queue = Queue();
+    {
+        const std::lock_guard lock(queue.mutex);
+        if (queue.ending) {
+            return;
+        }
+        WatchTheEnd();
+        queue.painting = true;
+    }
+    printer->setDocName(BookDocumentName());
+    QPainter painter;
+    if (painter.begin(printer.get())) {
+        PaintLines(painter, *printer, lines);
+    }
+    {
+        const std::lock_guard lock(queue.mutex);
+        queue.painting = false;
+    }
+    queue.changed.notify_all();
+    if (painter.isActive()) {
+        painter.end();
+    }
+}
+
+void ServeQueue()
+{
+    PrintQueue& queue = Queue();
+    std::unique_lock lock(queue.mutex);
+    while (!queue.waiting.empty()) {
+        const PrintJob job = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        lock.unlock();
+        Print(*job.source, job.lines);
+        lock.lock();
+    }
+    queue.serving = false;
+    queue.changed.notify_all();
+}
+
+// Runs as the application object goes, the windows gone and the settings saved. The
+// prints asked for get a moment to end; those not started by then are dropped, one being
+// painted is waited for, and one stuck in the print system is left to itself: it holds
+// nothing that the end needs, and the process ends around it.
+void EndPrints()
+{
+    PrintQueue& queue = Queue();
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait_for(lock, kEndingWait, [&] { return !queue.serving && queue.waiting.empty(); });
+    queue.waiting.clear();
+    queue.ending = true;
+    if (queue.painting) {
+        queue.changed.wait_for(lock, kPaintingWait, [&] { return !queue.painting; });
+        // Then the document is ended, which writes it out, and handed over.
+        queue.changed.wait_for(lock, kEndingWait, [&] { return !queue.serving; });
+    }
+}
+
+} // namespace
+
+QStringList CatalogueLines(const QList<MovieEntry>& entries)
+{
+    QStringList lines;
+    lines.reserve(entries.size() * 2);
+    for (const MovieEntry& entry : entries) {
+        lines.append(DisplayText(entry.title));
+        lines.append(QStringLiteral("--------  ") + DisplayText(entry.path));
+    }
+    return lines;
+}
+
+QString BookDocumentName()
+{
+    return gAppTitle + QStringLiteral(" Movie Book");
+}
+
+bool PrintLines(QPrinter& printer, const QStringList& lines)
+{
+    printer.setDocName(BookDocumentName());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    PaintLines(painter, printer, lines);
     // Ending the painter ends the document and sends it to the printer.
     return painter.end();
 }
@@ -219,11 +266,11 @@ void PrintInBackground(QStringList lines)
     }
     PrintQueue& queue = Queue();
     const std::lock_guard lock(queue.mutex);
-    queue.waiting.push_back({&Printers(), std::move(lines)});
-    if (!queue.watchingEnd) {
-        qAddPostRoutine(EndPrints);
-        queue.watchingEnd = true;
+    if (queue.ending) {
+        return;
     }
+    queue.waiting.push_back({&Printers(), std::move(lines)});
+    WatchTheEnd();
     if (queue.serving) {
         return;
     }
@@ -240,8 +287,8 @@ bool WaitForPrints(int milliseconds)
 {
     PrintQueue& queue = Queue();
     std::unique_lock lock(queue.mutex);
-    return queue.done.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                               [&] { return !queue.serving && queue.waiting.empty(); });
+    return queue.changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [&] { return !queue.serving && queue.waiting.empty(); });
 }
 
 PrinterSource& Printers()
