@@ -29,6 +29,7 @@ constexpr char kTaken = '1';
 // A caller that never finishes its message is not waited for.
 constexpr int kCallerPatienceMs = 10000;
 constexpr int kRetryMs = 50;
+constexpr std::size_t kMostCallers = 32;
 
 bool FillAddress(const QByteArray& path, sockaddr_un* address)
 {
@@ -192,7 +193,10 @@ void HandOverServer::serve()
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        watched.assign({pollfd{wake_[0], POLLIN, 0}, pollfd{listening_, POLLIN, 0}});
+        // Enough callers at once are heard before the next is let in (a negative
+        // descriptor is one poll() passes over).
+        const int listening = callers.size() < kMostCallers ? listening_ : -1;
+        watched.assign({pollfd{wake_[0], POLLIN, 0}, pollfd{listening, POLLIN, 0}});
         qint64 wait = -1;
         for (const Caller& caller : callers) {
             watched.push_back(pollfd{caller.fd, POLLIN, 0});
@@ -220,7 +224,7 @@ void HandOverServer::serve()
         }
         std::erase_if(callers, [](const Caller& caller) { return caller.fd < 0; });
         if (watched[1].revents != 0) {
-            for (;;) {
+            while (callers.size() < kMostCallers) {
                 const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0) {
                     if (errno == EINTR || errno == ECONNABORTED) {
