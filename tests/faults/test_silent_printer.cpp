@@ -2,16 +2,21 @@
 // and never answers: the windows' timers go on firing, a second print waits its turn
 // instead of asking the server again, the prints end once the server goes, and a
 // program told to end by a signal while its print is stuck ends within seconds, with
-// its shutdown run and status 0.
+// its shutdown run and status 0. Then the real program on a private X server: the movie
+// book's print button pressed against such a server, a second start handing over a clip
+// still ends at once with status 0, and a signal still ends the program, settings saved.
 
 #include "app/shutdownsignals.h"
+#include "app/twips.h"
 #include "book/bookprinter.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -19,6 +24,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -76,6 +82,11 @@ int ThreadCount()
     return -1;
 }
 
+QPoint Centre(const QRect& twips)
+{
+    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
+}
+
 const QStringList kLines{QStringLiteral("Alpha"), QStringLiteral("--------  /films/alpha.mkv")};
 
 // The program's ending in small: a print on the real printer, and a signal that runs the
@@ -106,6 +117,7 @@ private Q_SLOTS:
     void init();
     void stuckPrintLeavesTheProgramRunning();
     void signalEndsTheProgramWhilePrintIsStuck();
+    void realProgramHandsOverAndEndsWhilePrintIsStuck();
 };
 
 void SilentPrinterTest::init()
@@ -170,10 +182,77 @@ void SilentPrinterTest::signalEndsTheProgramWhilePrintIsStuck()
     server.go();
 }
 
+void SilentPrinterTest::realProgramHandsOverAndEndsWhilePrintIsStuck()
+{
+    testing::XSession x;
+    if (!x.isRunning()) {
+        QSKIP("Xvfb is not installed");
+    }
+    SilentServer server;
+    QVERIFY(server.listening());
+    testing::InstalledCopy copy;
+    const QString settings = copy.filePath(QStringLiteral("flickbin.fil"));
+    {
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(".main\r\nkept\r\n");
+    }
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = x.environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess flickbin;
+    flickbin.setProcessEnvironment(environment);
+    flickbin.setProcessChannelMode(QProcess::ForwardedChannels);
+    flickbin.start(copy.executable(), {});
+    QVERIFY(flickbin.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        if (flickbin.state() != QProcess::NotRunning) {
+            flickbin.kill();
+            flickbin.waitForFinished();
+        }
+    });
+    const QString player = x.waitForWindow(QStringLiteral(" "));
+    QVERIFY2(!player.isEmpty(), "no player window");
+    x.click(player, Centre({600, 120, 360, 330}));
+    const QString book = x.waitForWindow(QStringLiteral("Flickbin 1.40 Movie Book"));
+    QVERIFY2(!book.isEmpty(), "the movie book did not open");
+    x.click(book, Centre({1200, 0, 360, 330}));
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections > 0, 10000);
+    QTest::qWait(300);
+
+    // A second start given a clip hands it over and ends, as if nothing were printing.
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    second.start(copy.executable(), {testing::ClipPath(QStringLiteral("clip-320x240.mp4"))});
+    QVERIFY2(second.waitForFinished(15000), "the second start did not end");
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("ended after %1 ms").arg(clock.elapsed())));
+    QCOMPARE(second.exitCode(), 0);
+
+    // A signal ends it in seconds, and the settings are written as at every end.
+    clock.restart();
+    ::kill(static_cast<pid_t>(flickbin.processId()), SIGTERM);
+    QVERIFY2(flickbin.waitForFinished(15000), "the program did not end on the signal");
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QStringLiteral("ended after %1 ms").arg(clock.elapsed())));
+    QCOMPARE(flickbin.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(flickbin.exitCode(), 0);
+    QFile written(settings);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY2(written.readAll().startsWith(".main\r\nkept\r\n\r\n"), "the settings were not written");
+    server.go();
+}
+
 int main(int argc, char* argv[])
 {
     if (argc == 3 && qstrcmp(argv[1], kChildMode) == 0) {
         return StuckPrintChild(argc, argv);
+    }
+    // The test's own printing needs no screen; the real program gets its X server.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
     SilentPrinterTest test;
