@@ -610,7 +610,7 @@ void VideoWindow::engineFormatChanged(const VideoFormat& format)
 
 void VideoWindow::engineFailed(const QString& reason)
 {
-    const QString file = QFile::decodeName(fileName_);
+    const QString file = shownName_ ? shownName_(fileName_) : QFile::decodeName(fileName_);
     fileName_.clear();
     format_ = {};
     duration_ = 0.0;

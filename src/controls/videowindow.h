@@ -49,6 +49,10 @@ public:
     ~VideoWindow() override;
 
     void setNotice(Notice notice) { notice_ = std::move(notice); }
+    // How a file name's bytes read in those messages; the file system's decoding
+    // until the owner hands its own rule.
+    using ShownName = std::function<QString(const QByteArray& name)>;
+    void setShownName(ShownName shownName) { shownName_ = std::move(shownName); }
 
     // The file name is the file's bytes, opened as they are.
     QByteArray fileName() const { return fileName_; }
@@ -143,6 +147,7 @@ private:
 
     Settings settings_;
     Notice notice_;
+    ShownName shownName_;
     QByteArray fileName_;
     VideoFormat format_;
     QSize picture_;

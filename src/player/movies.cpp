@@ -2,6 +2,7 @@
 
 #include "app/droppedfiles.h"
 #include "app/globals.h"
+#include "app/paths.h"
 #include "app/seams.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -83,6 +84,7 @@ movies::movies(QWidget* parent)
     SetTag(MCIWnd1_, QStringLiteral("depress arrow to start"));
     MCIWnd1_->setNotice(
         [](QWidget* parent, const QString& text) { Messages().warning(parent, gApplicationTitle, text); });
+    MCIWnd1_->setShownName(DisplayName);
 
     // The context-help control watches the controls, so it comes after them.
     WsHelp1_ = new ContextHelp(this);

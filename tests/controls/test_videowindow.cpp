@@ -2,6 +2,7 @@
 // platform: frames are really decoded and rendered.
 
 #include "app/globals.h"
+#include "app/paths.h"
 #include "controls/videowindow.h"
 #include "support/testsupport.h"
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void audioOnlyShowsThePlayBarAlone();
     void badFilesReportAndStayUsable_data();
     void badFilesReportAndStayUsable();
+    void failureNamesTheFileAsTheOwnerShowsNames();
     void theFileAskedForLastOwnsTheOutcome();
     void anotherFileOpensPausedWithPlayShown();
     void positionBarJumpsToAClickAndSteps();
@@ -228,6 +230,21 @@ void VideoWindowTest::badFilesReportAndStayUsable()
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QCOMPARE(video_->frameSize(), QSize(176, 144));
     QCOMPARE(boxes_->shown.size(), 1);
+}
+
+void VideoWindowTest::failureNamesTheFileAsTheOwnerShowsNames()
+{
+    // A Latin-1 name from an old archive: the message shows it as every list does.
+    video_->setShownName(DisplayName);
+    const QByteArray name = QFile::encodeName(folder_->path()) + "/caf\xe9.avi";
+    QFile file(QFile::decodeName(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    video_->setFileName(name);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes_->shown.size(), 1, kLoadTimeoutMs);
+    QVERIFY2(boxes_->shown.at(0).text.contains(QStringLiteral("caf\u00e9.avi")),
+             qPrintable(boxes_->shown.at(0).text));
 }
 
 // Two files asked for before the engine's answer about the first has been handled:
