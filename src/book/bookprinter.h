@@ -31,9 +31,9 @@ inline constexpr double kLeastPrintMarginMm = 10.0;
 // The printer is asked of Printers() as it is now, and its printer() is called on that
 // thread. One print runs at a time: prints asked for meanwhile wait their turn, in order.
 // Nothing is told: a printer that is missing or fails prints nothing, as PrintLines.
-// At the end of the program the prints still waiting get a few seconds, the ones not
-// started by then are dropped, and one stuck in the print system is left behind, so
-// that the program still ends.
+// When the application object goes, the prints asked for get two seconds; those not
+// started by then are dropped, one being painted is finished, and one stuck in the print
+// system is left behind, so that the program still ends. No print starts after that.
 void PrintInBackground(QStringList lines);
 
 // Waits until every print asked for has ended, or the time is up; true when none is left.
