@@ -29,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 
@@ -477,13 +476,9 @@ void config::viewEntry()
 
 void config::printBook()
 {
-    const std::unique_ptr<QPrinter> printer = Printers().printer();
-    if (printer == nullptr) {
-        return;
-    }
     QList<MovieEntry> shown = entries();
     shown.resize(List1_->count());
-    PrintLines(*printer, CatalogueLines(shown));
+    PrintInBackground(CatalogueLines(shown));
 }
 
 bool config::unsaved() const

@@ -1114,6 +1114,7 @@ void BookTest::printing()
     // An empty book still prints one, empty, document.
     auto* book = new config(player_.get());
     book->CUAToolButton(2)->click();
+    QVERIFY(WaitForPrints(10000));
     QCOMPARE(printers.requests, 1);
     QVERIFY(QFileInfo(pdf).size() > 0);
     QCOMPARE(TextLines(PdfText(pdf)), QStringList());
@@ -1130,6 +1131,7 @@ void BookTest::printing()
     QFile::remove(pdf);
     book = new config(player_.get());
     book->CUAToolButton(2)->click();
+    QVERIFY(WaitForPrints(10000));
     const QString text = PdfText(pdf);
     QCOMPARE(TextLines(text), expected);
     QVERIFY(text.count(QLatin1Char('\f')) >= 2); // more than one page
@@ -1143,6 +1145,7 @@ void BookTest::printingWithoutPrinterDoesNothing()
     folder_->write(kListFile, ListFile({{"A", "/m/a"}}));
     auto* book = new config(player_.get());
     book->CUAToolButton(2)->click();
+    QVERIFY(WaitForPrints(10000));
     QCOMPARE(none.requests, 1);
     QVERIFY(boxes_->shown.isEmpty());
     Close(book);
