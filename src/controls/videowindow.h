@@ -84,6 +84,8 @@ public:
     // Volume up or down by steps of a tenth; mute and back to the volume before.
     void stepVolume(int steps);
     void toggleMute();
+    // The volume that plays when not muted: unmuting goes back to it.
+    int unmutedVolume() const { return settings_.volume > 0 ? settings_.volume : volumeBeforeMute_; }
 
     // Filling: the control no longer sizes itself to the picture; its owner sizes it,
     // and the picture is scaled to fill it, keeping its aspect (a full screen).

@@ -121,6 +121,12 @@ movies::movies(QWidget* parent)
         }
         chromeTimer_->start();
     });
+    connect(MCIWnd1_, &VideoWindow::fileLoaded, this, [this] {
+        if (resumeAt_ > 0.0 && MCIWnd1_->fileName() == resumeFile_) {
+            MCIWnd1_->seekTo(resumeAt_);
+        }
+        resumeAt_ = 0.0;
+    });
     addKeys();
     // A file dropped on the window opens as the open button would open it.
     setAcceptDrops(true);
@@ -166,7 +172,15 @@ bool movies::load()
     if (!StartUp()) {
         return false;
     }
+    resume_.read();
+    MCIWnd1_->setVolume(resume_.points.volume);
+    if (resume_.points.muted && resume_.points.volume > 0) {
+        MCIWnd1_->toggleMute();
+    }
     Timer1_->start();
+    // The first fit comes at once, so that the window is first shown where the timer
+    // keeps it, and a message of the first moments is centred on it there.
+    fitAndCentre();
     return true;
 }
 
@@ -194,13 +208,36 @@ void movies::openMovie()
     if (gChooserCancelled) {
         return;
     }
-    MCIWnd1_->setFileName(gChooserResult);
+    playClip(gChooserResult);
 }
 
 void movies::openFile(const QByteArray& file)
 {
     PreloadVideoEngine();
+    playClip(file);
+}
+
+void movies::playClip(const QByteArray& file)
+{
+    leaveClip();
+    resumeFile_ = file;
+    resumeAt_ = ResumePosition(resume_.points, file);
     MCIWnd1_->setFileName(file);
+}
+
+void movies::leaveClip()
+{
+    // A clip not loaded yet, or one that could not be played, has no place to keep,
+    // and the place it had stays.
+    const QByteArray file = MCIWnd1_->fileName();
+    if (!file.isEmpty() && MCIWnd1_->duration() > 0.0 && resumeAt_ == 0.0) {
+        LeaveClip(resume_.points, file, MCIWnd1_->position(), MCIWnd1_->duration());
+    }
+    resume_.points.volume = MCIWnd1_->unmutedVolume();
+    resume_.points.muted = MCIWnd1_->settings().volume == 0;
+    // A place is a convenience: a file that cannot be written is not worth a message
+    // at every clip, and the settings file's save tells of a folder that fails.
+    resume_.save(nullptr);
 }
 
 void movies::showMovieBook()
@@ -252,6 +289,8 @@ void movies::fitAndCentre()
 
 void movies::handOver()
 {
+    // The window's state becomes normal, full screen included.
+    setShowingFullScreen(false);
     if (isMinimized() || isMaximized()) {
         showNormal();
     }
@@ -265,7 +304,7 @@ void movies::handOver()
     if (index < 0 || index >= config_->List1()->count() || index >= kMovieSlots) {
         return;
     }
-    MCIWnd1_->setFileName(gMoviePaths.at(static_cast<std::size_t>(index)));
+    playClip(gMoviePaths.at(static_cast<std::size_t>(index)));
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)
@@ -387,6 +426,7 @@ void movies::closeEvent(QCloseEvent* event)
     if (config_ != nullptr) {
         config_->close();
     }
+    leaveClip();
     SaveSettings();
     event->accept();
     QApplication::exit(0);

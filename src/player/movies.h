@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/resumepoints.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
@@ -67,6 +69,11 @@ private:
     void nextBackColour();
     void fitAndCentre();
     void handOver();
+    // Every clip opens here: the one it replaces is left first, and a clip left
+    // half-way opens where it was left.
+    void playClip(const QByteArray& file);
+    // Keeps where the open clip is, and the volume, in the resume file.
+    void leaveClip();
     void addKeys();
     void pointerMoved();
     void chromeIdle();
@@ -94,4 +101,8 @@ private:
     QPointF lastPointer_;
     Qt::WindowStates stateBeforeFullScreen_;
     QRect geometryBeforeFullScreen_;
+    ResumeFile resume_;
+    // The clip that goes to its kept place once loaded, and that place.
+    QByteArray resumeFile_;
+    double resumeAt_ = 0.0;
 };
