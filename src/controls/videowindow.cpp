@@ -423,6 +423,8 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
     const double start = std::isfinite(startSeconds) ? qMax(0.0, startSeconds) : 0.0;
     position_ = path.isEmpty() ? 0.0 : start;
     atEnd_ = false;
+    engineAtEnd_ = false;
+    seekedToEnd_ = false;
     loaded_ = false;
     tracks_ = {};
     showTracks();
@@ -565,11 +567,10 @@ void VideoWindow::seekTo(double seconds)
         return;
     }
     position_ = duration_ > 0.0 ? qBound(0.0, seconds, duration_) : qMax(0.0, seconds);
-    if (duration_ <= 0.0 || position_ < duration_) {
-        atEnd_ = false;
-        updatePictureMoving();
-    }
+    // Paused on the last picture, the engine never says it has reached the end.
+    const bool toTheEnd = duration_ > 0.0 && position_ >= duration_;
     engine_->seek(position_);
+    setAtEnd(toTheEnd && engineAtEnd_, toTheEnd);
     refreshPositionBar();
 }
 
@@ -585,9 +586,8 @@ void VideoWindow::seekRelative(double seconds)
     }
     // Relative, so that seeks in a row add up from where each one lands.
     position_ = target;
-    atEnd_ = false;
-    updatePictureMoving();
     engine_->seekBy(seconds);
+    setAtEnd(false, false);
     refreshPositionBar();
 }
 
@@ -779,6 +779,8 @@ void VideoWindow::engineFailed(const QString& reason)
     duration_ = 0.0;
     position_ = 0.0;
     atEnd_ = false;
+    engineAtEnd_ = false;
+    seekedToEnd_ = false;
     loaded_ = false;
     tracks_ = {};
     showTracks();
@@ -838,6 +840,14 @@ void VideoWindow::enginePausedChanged(bool paused)
 
 void VideoWindow::engineAtEndChanged(bool atEnd)
 {
+    setAtEnd(atEnd, seekedToEnd_);
+}
+
+void VideoWindow::setAtEnd(bool engineAtEnd, bool seekedToEnd)
+{
+    engineAtEnd_ = engineAtEnd;
+    seekedToEnd_ = seekedToEnd;
+    const bool atEnd = engineAtEnd || seekedToEnd;
     if (atEnd == atEnd_) {
         return;
     }

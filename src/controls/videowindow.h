@@ -169,6 +169,7 @@ private:
     void setPlaying(bool playing);
     void showPlayState();
     void updatePictureMoving();
+    void setAtEnd(bool engineAtEnd, bool seekedToEnd);
     bool canSeek() const;
     void showTracks();
     void fitToFrame();
@@ -189,7 +190,10 @@ private:
     double position_ = 0.0;
     bool playing_ = false;
     bool pictureMoving_ = false;
+    // At the end: the engine says playback reached it, or the last seek went there.
     bool atEnd_ = false;
+    bool engineAtEnd_ = false;
+    bool seekedToEnd_ = false;
     // The file is open: its length, if it has one, is known.
     bool loaded_ = false;
     // The window is too narrow for both times beside a usable position bar.

@@ -24,7 +24,16 @@ Q_LOGGING_CATEGORY(lcVideo, "flickbin.video", QtFatalMsg)
 
 namespace {
 
-enum ObservedProperty : uint64_t { kTimePos = 1, kPause, kEofReached, kVideoParams, kDuration, kTrackList };
+enum ObservedProperty : uint64_t {
+    kTimePos = 1,
+    kPause,
+    kEofReached,
+    kVideoParams,
+    kDuration,
+    kTrackList,
+    kAudioChoice,
+    kSubtitleChoice
+};
 
 // The least severe libmpv message level that the logging category lets through, or
 // nullptr when it lets none through.
@@ -238,7 +247,9 @@ public:
             // names network sockets, a playlist segments on servers. Only local
             // files may be opened that way.
             {"demuxer-lavf-o", "protocol_whitelist=file"},
-            {"autoload-files", "no"},
+            // libmpv looks for no file beside the clip; the subtitle files the window
+            // finds there are added with the clip and, left to autoload-files' default,
+            // shown as the file's own default track would be.
             {"sub-auto", "no"},
             {"audio-file-auto", "no"},
             {"cover-art-auto", "no"},
@@ -268,6 +279,10 @@ public:
         mpv_observe_property(mpv_, kVideoParams, "video-params", MPV_FORMAT_NODE);
         mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
         mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NODE);
+        // The track list is not told of every change of choice: turning subtitles off
+        // changes only this.
+        mpv_observe_property(mpv_, kAudioChoice, "aid", MPV_FORMAT_NONE);
+        mpv_observe_property(mpv_, kSubtitleChoice, "sid", MPV_FORMAT_NONE);
         if (const char* level = LogLevelWanted()) {
             mpv_request_log_messages(mpv_, level);
         }
@@ -577,13 +592,13 @@ private:
             }
             return;
         }
-        if (current_.loaded) {
-            return;
-        }
         if (kind == kReplyTracks) {
             if (answered && property->format == MPV_FORMAT_NODE) {
-                current_.tracks = TracksOf(*static_cast<const mpv_node*>(property->data));
+                takeTracks(TracksOf(*static_cast<const mpv_node*>(property->data)));
             }
+            return;
+        }
+        if (current_.loaded) {
             return;
         }
         if (kind == kReplyTrack) {
@@ -611,8 +626,27 @@ private:
         }
     }
 
+    // Before the load the tracks are kept for it; after it, a change is told.
+    void takeTracks(const MediaTracks& tracks)
+    {
+        if (tracks == current_.tracks) {
+            return;
+        }
+        current_.tracks = tracks;
+        if (current_.loaded) {
+            listener_->engineTracksChanged(tracks);
+        }
+    }
+
     void handleProperty(const mpv_event_property& property, uint64_t id)
     {
+        if (id == kAudioChoice || id == kSubtitleChoice) {
+            if (current_.loaded) {
+                mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTracks), "track-list",
+                                       MPV_FORMAT_NODE);
+            }
+            return;
+        }
         if (id == kVideoParams) {
             // The decoder's parameters, once the first picture is decoded.
             if (!current_.started) {
@@ -655,11 +689,7 @@ private:
         case kTrackList:
             // Before the load the list is asked for; after it, changes are passed on.
             if (current_.loaded && property.format == MPV_FORMAT_NODE) {
-                const MediaTracks tracks = TracksOf(*static_cast<const mpv_node*>(property.data));
-                if (tracks != current_.tracks) {
-                    current_.tracks = tracks;
-                    listener_->engineTracksChanged(tracks);
-                }
+                takeTracks(TracksOf(*static_cast<const mpv_node*>(property.data)));
             }
             break;
         case kPause:
