@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <clocale>
@@ -82,6 +83,8 @@ enum ReplyKind : uint64_t {
     kReplySeekLanded
 };
 constexpr int kReplyKindBits = 4;
+// A seek without a picture (sound alone) lands when libmpv says it has, after this.
+constexpr int kLandingWaitMs = 150;
 
 uint64_t ReplyId(int64_t entry, ReplyKind kind)
 {
@@ -342,6 +345,10 @@ public:
         ++requests_;
         seeksSent_ = 0;
         seeksQueued_ = 0;
+        seekRetries_ = 0;
+        landing_ = false;
+        position_ = start;
+        setDemuxerOffset(0.0);
         current_.entry = EntryId(result);
         mpv_free_node_contents(&result);
     }
@@ -360,9 +367,17 @@ public:
         mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
     }
 
-    void seek(double seconds) override { sendSeek(seconds, "absolute+exact"); }
+    void seek(double seconds) override
+    {
+        seekTarget_ = seconds;
+        sendSeek(seconds, "absolute+exact");
+    }
 
-    void seekBy(double seconds) override { sendSeek(seconds, "relative+exact"); }
+    void seekBy(double seconds) override
+    {
+        seekTarget_ = (seeking() ? seekTarget_ : position_) + seconds;
+        sendSeek(seconds, "relative+exact");
+    }
 
     void setAudioTrack(int id) override { setTrack("aid", id); }
 
@@ -432,6 +447,33 @@ private:
         }
     }
 
+    // How far before an exact seek's target the demuxer is sent: libmpv decodes from
+    // there up to the target.
+    void setDemuxerOffset(double seconds)
+    {
+        if (seconds != demuxerOffset_) {
+            demuxerOffset_ = seconds;
+            mpv_set_property_async(mpv_, 0, "hr-seek-demuxer-offset", MPV_FORMAT_DOUBLE, &seconds);
+        }
+    }
+
+    // Some demuxers (MPEG-TS) seek to a packet that is not a key frame: decoding then
+    // starts at the next key frame, past the target. The seek is made again from
+    // further back, and the file keeps what it took.
+    bool retriedOvershoot(double landed)
+    {
+        constexpr double kOvershoot = 0.5;
+        constexpr int kRetries = 3;
+        if (landed - seekTarget_ <= kOvershoot || seekRetries_ >= kRetries || !std::isfinite(seekTarget_)) {
+            seekRetries_ = 0;
+            return false;
+        }
+        ++seekRetries_;
+        setDemuxerOffset(std::min(demuxerOffset_ + (landed - seekTarget_) * 2.0, 60.0));
+        sendSeek(seekTarget_, "absolute+exact");
+        return true;
+    }
+
     void setTrack(const char* property, int id)
     {
         const QByteArray value = id > 0 ? QByteArray::number(id) : QByteArray("no");
@@ -468,6 +510,16 @@ private:
             // be rendered, and the next file waits behind it: a frame that is not shown
             // (the file was just closed, the picture is hidden) goes to a scratch image.
             renderScratch();
+        }
+        askLanding();
+    }
+
+    void askLanding()
+    {
+        if (landing_ && !seeking()) {
+            landing_ = false;
+            mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplySeekLanded), "time-pos",
+                                   MPV_FORMAT_DOUBLE);
         }
     }
 
@@ -544,8 +596,14 @@ private:
             if (current_.loaded && seeking() && seeksQueued_ == seeksSent_) {
                 seeksSent_ = 0;
                 seeksQueued_ = 0;
-                mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplySeekLanded), "time-pos",
-                                       MPV_FORMAT_DOUBLE);
+                // The position reads the landing once its picture has been rendered: until
+                // then it reads the target.
+                landing_ = true;
+                QTimer::singleShot(kLandingWaitMs, this, [this, entry = current_.entry] {
+                    if (entry == current_.entry) {
+                        askLanding();
+                    }
+                });
             }
             break;
         case MPV_EVENT_END_FILE: {
@@ -587,6 +645,10 @@ private:
             // A later seek may have been sent since; its own landing will be told.
             if (current_.loaded && !seeking() && answered && property->format == MPV_FORMAT_DOUBLE) {
                 const double landed = *static_cast<const double*>(property->data);
+                if (retriedOvershoot(landed)) {
+                    return;
+                }
+                position_ = landed;
                 listener_->enginePositionChanged(landed);
                 listener_->engineSeeked(landed);
             }
@@ -674,7 +736,8 @@ private:
         // The position and the end belong to the file: an earlier file's are dropped.
         case kTimePos:
             if (current_.loaded && !seeking() && property.format == MPV_FORMAT_DOUBLE) {
-                listener_->enginePositionChanged(*static_cast<const double*>(property.data));
+                position_ = *static_cast<const double*>(property.data);
+                listener_->enginePositionChanged(position_);
             }
             break;
         case kDuration:
@@ -733,6 +796,12 @@ private:
     Entry current_;
     // Seeks sent for the current file, and how many of them libmpv has taken up.
     int seeksSent_ = 0;
+    // Where the seeks sent are headed, and how often the last was made again.
+    double seekTarget_ = 0.0;
+    int seekRetries_ = 0;
+    double demuxerOffset_ = 0.0;
+    double position_ = 0.0;
+    bool landing_ = false;
     int seeksQueued_ = 0;
     // Counts open and close requests, so that a queued failure of an earlier one is dropped.
     quint64 requests_ = 0;
