@@ -121,12 +121,6 @@ movies::movies(QWidget* parent)
         }
         chromeTimer_->start();
     });
-    connect(MCIWnd1_, &VideoWindow::fileLoaded, this, [this] {
-        if (resumeAt_ > 0.0 && MCIWnd1_->fileName() == resumeFile_) {
-            MCIWnd1_->seekTo(resumeAt_);
-        }
-        resumeAt_ = 0.0;
-    });
     addKeys();
     // A file dropped on the window opens as the open button would open it.
     setAcceptDrops(true);
@@ -174,9 +168,7 @@ bool movies::load()
     }
     resume_.read();
     MCIWnd1_->setVolume(resume_.points.volume);
-    if (resume_.points.muted && resume_.points.volume > 0) {
-        MCIWnd1_->toggleMute();
-    }
+    MCIWnd1_->setMuted(resume_.points.muted);
     Timer1_->start();
     // The first fit comes at once, so that the window is first shown where the timer
     // keeps it, and a message of the first moments is centred on it there.
@@ -220,9 +212,8 @@ void movies::openFile(const QByteArray& file)
 void movies::playClip(const QByteArray& file)
 {
     leaveClip();
-    resumeFile_ = file;
-    resumeAt_ = ResumePosition(resume_.points, file);
-    MCIWnd1_->setFileName(file);
+    // A clip left half-way opens paused where it was left.
+    MCIWnd1_->setFileName(file, ResumePosition(resume_.points, file));
 }
 
 void movies::leaveClip()
@@ -230,11 +221,11 @@ void movies::leaveClip()
     // A clip not loaded yet, or one that could not be played, has no place to keep,
     // and the place it had stays.
     const QByteArray file = MCIWnd1_->fileName();
-    if (!file.isEmpty() && MCIWnd1_->duration() > 0.0 && resumeAt_ == 0.0) {
+    if (!file.isEmpty() && MCIWnd1_->duration() > 0.0) {
         LeaveClip(resume_.points, file, MCIWnd1_->position(), MCIWnd1_->duration());
     }
     resume_.points.volume = MCIWnd1_->unmutedVolume();
-    resume_.points.muted = MCIWnd1_->settings().volume == 0;
+    resume_.points.muted = MCIWnd1_->isMuted();
     // A place is a convenience: a file that cannot be written is not worth a message
     // at every clip, and the settings file's save tells of a folder that fails.
     resume_.save(nullptr);

@@ -102,7 +102,4 @@ private:
     Qt::WindowStates stateBeforeFullScreen_;
     QRect geometryBeforeFullScreen_;
     ResumeFile resume_;
-    // The clip that goes to its kept place once loaded, and that place.
-    QByteArray resumeFile_;
-    double resumeAt_ = 0.0;
 };
