@@ -1,8 +1,9 @@
-#include "app/commandline.h"
-#include "app/handover.h"
-#include "app/seams.h"
-#include "app/shutdownsignals.h"
-#include "app/userfolders.h"
+#include "base/commandline.h"
+#include "base/handover.h"
+#include "base/seams.h"
+#include "ui/messageboxes.h"
+#include "ui/shutdownsignals.h"
+#include "base/userfolders.h"
 #include "player/movies.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
         return AnswerCommandLine(early);
     }
     QApplication application(argc, argv);
+    SetStandardMessages(&WindowMessageBoxes());
     // libmpv needs C number formatting; Qt has just set the locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
     const CommandLine line = ParseCommandLine(ArgumentBytes(argc, argv), CurrentFolder());
@@ -51,7 +53,10 @@ int main(int argc, char* argv[])
     });
     // Without a listener the program still runs: a second start's file then meets the
     // one-copy refusal, as it would without a hand-over at all.
-    [[maybe_unused]] const bool listening = handOver.listen(handOverName);
+    if (!handOver.listen(handOverName)) {
+        qWarning("flickbin: a second start cannot hand its file over: %s cannot be listened on",
+                 qUtf8Printable(handOverName));
+    }
     player.show();
     if (!line.file.isEmpty()) {
         QTimer::singleShot(0, &player, [&player, file = line.file] { player.openFile(file); });

@@ -1,16 +1,16 @@
 #include "book/config.h"
 
-#include "app/droppedfiles.h"
-#include "app/globals.h"
-#include "app/lines.h"
-#include "app/ownfile.h"
-#include "app/paths.h"
-#include "app/savefile.h"
-#include "app/seams.h"
-#include "app/startup.h"
-#include "app/twips.h"
-#include "app/userfolders.h"
-#include "app/windowservices.h"
+#include "base/droppedfiles.h"
+#include "base/globals.h"
+#include "base/lines.h"
+#include "base/ownfile.h"
+#include "base/paths.h"
+#include "base/savefile.h"
+#include "base/seams.h"
+#include "base/startup.h"
+#include "controls/twips.h"
+#include "base/userfolders.h"
+#include "ui/windowservices.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 #include "chooser/modlg.h"
@@ -18,8 +18,7 @@
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
-#include "player/hlp.h"
-#include "player/movies.h"
+#include "ui/hlp.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -69,9 +68,10 @@ QString Native(const QString& path)
 
 } // namespace
 
-config::config(movies* player)
+config::config(BookOwner* owner)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , player_(player)
+    , owner_(owner)
+    , player_(owner != nullptr ? owner->ownerWindow() : nullptr)
     , Panel1_(new QWidget(this))
     , CUAToolButton6_(new ToolButton(Panel1_, "CUAToolButton6", {3480, 0}, 13, QString()))
     , CUAToolButton7_(
@@ -132,7 +132,7 @@ config::config(movies* player)
     SetTabOrder({CUAToolButton4_, CUAToolButton2_, CUAToolButton3_, CUAToolButton1_, CUAToolButton5_, List1_,
                  Text1_, CUAToolButton7_, CUAToolButton6_});
 
-    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
+    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
     connect(CUAToolButton7_, &QToolButton::clicked, this, &config::addEntry);
     connect(CUAToolButton1_, &QToolButton::clicked, this, &config::viewEntry);
     connect(List1_, &QListWidget::itemDoubleClicked, this, &config::viewEntry);
@@ -248,7 +248,7 @@ void config::loadBook()
 
     placeOnScreen();
     if (player_ != nullptr) {
-        VSElastic1_->setBackColor(player_->VSElastic1()->backColor());
+        VSElastic1_->setBackColor(owner_->panelColour());
     }
 }
 
@@ -471,7 +471,7 @@ void config::viewEntry()
         return;
     }
     // The player reads the selection when its timer fires, not now.
-    player_->daemon()->start();
+    owner_->handOverTimer()->start();
 }
 
 void config::printBook()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/playerbook.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -10,18 +12,18 @@ class ElasticPanel;
 class QLineEdit;
 class QListWidget;
 class ToolButton;
-class movies;
 struct MovieEntry;
 
 // The movie book: the catalogue of titles and their video files, kept in "movies.txt"
 // in the program folder. It loads when created, saves after every change and, when
 // something is not saved yet, as it closes; it deletes itself when closed.
-class config : public QWidget
+class config : public QWidget, public BookSelection
 {
     Q_OBJECT
 
 public:
-    explicit config(movies* player);
+    // The owner is the player window that opens the book; nullptr for a book alone.
+    explicit config(BookOwner* owner);
     ~config() override;
 
     // The list of titles; the player reads its selection when an entry is handed over.
@@ -29,6 +31,7 @@ public:
     // The index of the selected entry of List1, -1 when no entry is selected. An entry
     // can be current (the keyboard's position) without being selected.
     int selectedIndex() const;
+    int selectedPosition() const override { return selectedIndex(); }
 
     // The list file, as built while loading.
     QString listFilePath() const { return listFile_; }
@@ -68,7 +71,9 @@ private:
     // The catalogue differs from what the file holds since it was read or last saved.
     bool unsaved() const;
 
-    QPointer<movies> player_;
+    BookOwner* owner_;
+    // The owner's window; the owner is reached only while it stands.
+    QPointer<QWidget> player_;
     QWidget* Panel1_;
     ToolButton* CUAToolButton6_;
     ToolButton* CUAToolButton7_;

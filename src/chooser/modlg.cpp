@@ -1,9 +1,9 @@
 #include "chooser/modlg.h"
 
-#include "app/commandline.h"
-#include "app/globals.h"
-#include "app/twips.h"
-#include "app/windowservices.h"
+#include "base/commandline.h"
+#include "base/globals.h"
+#include "controls/twips.h"
+#include "ui/windowservices.h"
 #include "chooser/drivelist.h"
 #include "chooser/filelist.h"
 #include "chooser/filepattern.h"

@@ -1,6 +1,6 @@
 #include "controls/toolbutton.h"
 
-#include "app/twips.h"
+#include "controls/twips.h"
 #include "controls/contexthelp.h"
 #include "controls/stockpictures.h"
 

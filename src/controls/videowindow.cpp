@@ -1,6 +1,6 @@
 #include "controls/videowindow.h"
 
-#include "app/twips.h"
+#include "controls/twips.h"
 #include "controls/contexthelp.h"
 #include "controls/picturefit.h"
 #include "controls/stockpictures.h"

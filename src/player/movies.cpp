@@ -1,13 +1,13 @@
 #include "player/movies.h"
 
-#include "app/droppedfiles.h"
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/seams.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/twips.h"
-#include "app/windowservices.h"
+#include "base/droppedfiles.h"
+#include "base/globals.h"
+#include "base/paths.h"
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/startup.h"
+#include "controls/twips.h"
+#include "ui/windowservices.h"
 #include "book/config.h"
 #include "chooser/modlg.h"
 #include "controls/contexthelp.h"
@@ -17,7 +17,7 @@
 #include "controls/videoengine.h"
 #include "controls/videowindow.h"
 #include "player/colourcycle.h"
-#include "player/hlp.h"
+#include "ui/hlp.h"
 #include "player/windowfit.h"
 
 #include <QApplication>
@@ -94,7 +94,7 @@ movies::movies(QWidget* parent)
     SetTabOrder({CUAToolButton1_, CUAToolButton2_, CUAToolButton3_, CUAToolButton4_, CUAToolButton5_,
                  CUAToolButton6_, MCIWnd1_});
 
-    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
+    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
     connect(CUAToolButton1_, &QToolButton::clicked, this, &movies::openMovie);
     connect(CUAToolButton2_, &QToolButton::clicked, this, &QWidget::close);
     connect(CUAToolButton3_, &QToolButton::clicked, this, [] { ShowHelpLauncher(); });
@@ -154,6 +154,11 @@ movies::~movies()
 {
     // The movie book is a window of its own; it does not outlive the player.
     delete config_;
+}
+
+QColor movies::panelColour() const
+{
+    return VSElastic1_->backColor();
 }
 
 config* movies::movieBook() const
@@ -291,8 +296,9 @@ void movies::handOver()
     if (config_ == nullptr) {
         return;
     }
-    const int index = config_->selectedIndex();
-    if (index < 0 || index >= config_->List1()->count() || index >= kMovieSlots) {
+    const BookSelection& book = *config_;
+    const int index = book.selectedPosition();
+    if (index < 0 || index >= kMovieSlots) {
         return;
     }
     playClip(gMoviePaths.at(static_cast<std::size_t>(index)));

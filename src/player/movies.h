@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/resumepoints.h"
+#include "base/resumepoints.h"
+#include "ui/playerbook.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -17,7 +18,7 @@ class config;
 // The player window: a row of tool buttons over the video window, on an elastic
 // panel whose caption is the status line. It is the program's main window: closing
 // it ends the program.
-class movies : public QWidget
+class movies : public QWidget, public BookOwner
 {
     Q_OBJECT
 
@@ -33,6 +34,9 @@ public:
     // enables to hand an entry over.
     ElasticPanel* VSElastic1() const { return VSElastic1_; }
     QTimer* daemon() const { return daemon_; }
+    QWidget* ownerWindow() override { return this; }
+    QColor panelColour() const override;
+    QTimer* handOverTimer() const override { return daemon_; }
     // The movie book while it is open, else nullptr.
     config* movieBook() const;
 

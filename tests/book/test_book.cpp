@@ -1,9 +1,9 @@
 // The movie book window: loading and saving its file, adding through the real chooser,
 // deleting, viewing, printing, its layout, and its help buttons.
 
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/twips.h"
+#include "base/globals.h"
+#include "base/paths.h"
+#include "controls/twips.h"
 #include "book/bookprinter.h"
 #include "book/config.h"
 #include "book/movielist.h"
@@ -13,7 +13,7 @@
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/toolbutton.h"
-#include "player/hlp.h"
+#include "ui/hlp.h"
 #include "player/movies.h"
 #include "support/testsupport.h"
 

@@ -6,9 +6,9 @@
 // press, release, press, release, with Qt telling the double-click from the timing.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/twips.h"
+#include "base/globals.h"
+#include "base/paths.h"
+#include "controls/twips.h"
 #include "chooser/drivelist.h"
 #include "chooser/filelist.h"
 #include "chooser/folderlist.h"

@@ -1,7 +1,7 @@
 // The custom controls: the stock pictures, the elastic panel's status line, and the
 // context help that names the control under the pointer or with the focus.
 
-#include "app/windowservices.h"
+#include "ui/windowservices.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
@@ -192,9 +192,9 @@ void ControlsTest::statusLineKeepsTextForControlWithoutHelp()
     auto* withHelp = new ToolButton(panel);
     withHelp->setHelpText(QStringLiteral("exit"));
     auto* withoutHelp = new ToolButton(panel);
-    ShowTagHelp(&window, withHelp);
+    ShowTagHelp(panel, withHelp);
     QCOMPARE(panel->caption(), QStringLiteral("exit"));
-    ShowTagHelp(&window, withoutHelp);
+    ShowTagHelp(panel, withoutHelp);
     QCOMPARE(panel->caption(), QStringLiteral("exit"));
 }
 

@@ -6,8 +6,8 @@
 // book's print button pressed against such a server, a second start handing over a clip
 // still ends at once with status 0, and a signal still ends the program, settings saved.
 
-#include "app/shutdownsignals.h"
-#include "app/twips.h"
+#include "ui/shutdownsignals.h"
+#include "controls/twips.h"
 #include "book/bookprinter.h"
 #include "support/testsupport.h"
 

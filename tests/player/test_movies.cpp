@@ -1,9 +1,9 @@
 // The player window: its layout as designed, and its behaviour with real timers,
 // real clicks and the real movie book and chooser.
 
-#include "app/globals.h"
-#include "app/resumepoints.h"
-#include "app/twips.h"
+#include "base/globals.h"
+#include "base/resumepoints.h"
+#include "controls/twips.h"
 #include "book/config.h"
 #include "chooser/modlg.h"
 #include "controls/contexthelp.h"

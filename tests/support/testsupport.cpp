@@ -1,7 +1,7 @@
 #include "support/testsupport.h"
 
-#include "app/globals.h"
-#include "app/paths.h"
+#include "base/globals.h"
+#include "base/paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
