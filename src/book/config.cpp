@@ -8,9 +8,7 @@
 #include "base/savefile.h"
 #include "base/seams.h"
 #include "base/startup.h"
-#include "controls/twips.h"
 #include "base/userfolders.h"
-#include "ui/windowservices.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 #include "chooser/modlg.h"
@@ -18,7 +16,9 @@
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
+#include "controls/twips.h"
 #include "ui/hlp.h"
+#include "ui/windowservices.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -73,21 +73,23 @@ config::config(BookOwner* owner)
     , owner_(owner)
     , player_(owner != nullptr ? owner->ownerWindow() : nullptr)
     , Panel1_(new QWidget(this))
-    , CUAToolButton6_(new ToolButton(Panel1_, "CUAToolButton6", {3480, 0}, 13, QString()))
-    , CUAToolButton7_(
-          new ToolButton(Panel1_, "CUAToolButton7", {2880, 0}, 1, QStringLiteral("add the new movie")))
-    , CUAToolButton5_(new ToolButton(Panel1_, "CUAToolButton5", {3840, 0}, 3, QStringLiteral("general help")))
+    , CUAToolButton6_(
+          new ToolButton(Panel1_, "CUAToolButton6", {3480, 0}, StockPicture::BubbleHelp, QString()))
+    , CUAToolButton7_(new ToolButton(Panel1_, "CUAToolButton7", {2880, 0}, StockPicture::Add,
+                                     QStringLiteral("add the new movie")))
+    , CUAToolButton5_(new ToolButton(Panel1_, "CUAToolButton5", {3840, 0}, StockPicture::Help,
+                                     QStringLiteral("general help")))
     , VSElastic1_(new ElasticPanel(Panel1_))
     , Text1_(new QLineEdit(VSElastic1_))
     , List1_(new QListWidget(VSElastic1_))
-    , CUAToolButton1_(new ToolButton(Panel1_, "CUAToolButton1", {600, 0}, 25,
+    , CUAToolButton1_(new ToolButton(Panel1_, "CUAToolButton1", {600, 0}, StockPicture::View,
                                      QStringLiteral("view the hilighted movie below")))
-    , CUAToolButton4_(
-          new ToolButton(Panel1_, "CUAToolButton4", {4200, 0}, 8, QStringLiteral("exit the movie book")))
-    , CUAToolButton3_(new ToolButton(Panel1_, "CUAToolButton3", {1680, 0}, 2,
+    , CUAToolButton4_(new ToolButton(Panel1_, "CUAToolButton4", {4200, 0}, StockPicture::Exit,
+                                     QStringLiteral("exit the movie book")))
+    , CUAToolButton3_(new ToolButton(Panel1_, "CUAToolButton3", {1680, 0}, StockPicture::Delete,
                                      QStringLiteral("delete the hilighted movie")))
-    , CUAToolButton2_(
-          new ToolButton(Panel1_, "CUAToolButton2", {1200, 0}, 7, QStringLiteral("print the book")))
+    , CUAToolButton2_(new ToolButton(Panel1_, "CUAToolButton2", {1200, 0}, StockPicture::Print,
+                                     QStringLiteral("print the book")))
 {
     setObjectName(QStringLiteral("config"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,7 +106,7 @@ config::config(BookOwner* owner)
 
     VSElastic1_->setObjectName(QStringLiteral("VSElastic1"));
     VSElastic1_->setBackColor(QColor(0, 0, 255));
-    VSElastic1_->setBevel({QColor(192, 192, 192), 7, 1});
+    VSElastic1_->setBevel({QColor(192, 192, 192), 1});
 
     Text1_->setObjectName(QStringLiteral("Text1"));
     SetTag(Text1_, QStringLiteral("enter the name of a new movie"));
@@ -132,7 +134,8 @@ config::config(BookOwner* owner)
     SetTabOrder({CUAToolButton4_, CUAToolButton2_, CUAToolButton3_, CUAToolButton1_, CUAToolButton5_, List1_,
                  Text1_, CUAToolButton7_, CUAToolButton6_});
 
-    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
+    connect(WsHelp1_, &ContextHelp::help, this,
+            [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
     connect(CUAToolButton7_, &QToolButton::clicked, this, &config::addEntry);
     connect(CUAToolButton1_, &QToolButton::clicked, this, &config::viewEntry);
     connect(List1_, &QListWidget::itemDoubleClicked, this, &config::viewEntry);

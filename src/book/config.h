@@ -39,10 +39,17 @@ public:
     // kept beyond the book's capacity.
     QList<MovieEntry> entries() const;
 
+    // The tool row's panel.
     QWidget* Panel1() const { return Panel1_; }
+    // The panel under the tool row holding the title box and the list; its caption is
+    // the status line.
     ElasticPanel* VSElastic1() const { return VSElastic1_; }
+    // The title box for a new entry.
     QLineEdit* Text1() const { return Text1_; }
+    // The context help: reports the control under the pointer or with the focus.
     ContextHelp* WsHelp1() const { return WsHelp1_; }
+    // Tool button n of the row (1 view, 2 print, 3 delete, 4 exit, 5 help, 6 bubble help,
+    // 7 add).
     ToolButton* CUAToolButton(int number) const;
 
 protected:

@@ -44,9 +44,13 @@ public:
     // second start, a drop.
     void openFile(const QByteArray& file);
 
+    // The video window: the picture and its play bar.
     VideoWindow* MCIWnd1() const { return MCIWnd1_; }
+    // Tool button 1 to 6 of the row: open, exit, help, movie book, colour, bubble help.
     ToolButton* CUAToolButton(int number) const;
+    // The context help: reports the control under the pointer or with the focus.
     ContextHelp* WsHelp1() const { return WsHelp1_; }
+    // The fit-and-centre timer: keeps the window sized to its picture and centred.
     QTimer* Timer1() const { return Timer1_; }
 
     // The number of clicks on the colour button so far.

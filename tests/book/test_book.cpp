@@ -3,7 +3,6 @@
 
 #include "base/globals.h"
 #include "base/paths.h"
-#include "controls/twips.h"
 #include "book/bookprinter.h"
 #include "book/config.h"
 #include "book/movielist.h"
@@ -13,9 +12,10 @@
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/toolbutton.h"
-#include "ui/hlp.h"
+#include "controls/twips.h"
 #include "player/movies.h"
 #include "support/testsupport.h"
+#include "ui/hlp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -449,7 +449,7 @@ void BookTest::layout()
     QCOMPARE(control->width(), width);
     QCOMPARE(Hwnd2TagText(control), help);
     if (auto* tool = qobject_cast<ToolButton*>(control)) {
-        QCOMPARE(tool->stockPicture(), picture);
+        QCOMPARE(static_cast<int>(tool->stockPicture()), picture);
         QCOMPARE(tool->toolTip(), help);
     }
 

@@ -1,13 +1,13 @@
 // The custom controls: the stock pictures, the elastic panel's status line, and the
 // context help that names the control under the pointer or with the focus.
 
-#include "ui/windowservices.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
 #include "controls/videowindow.h"
 #include "support/testsupport.h"
+#include "ui/windowservices.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,14 +25,10 @@
 
 namespace {
 
-QImage Picture(int number, QSize size, qreal ratio)
+// The picture as the tool buttons show it.
+QImage Picture(StockPicture picture, QSize size, qreal ratio)
 {
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    DrawStockPicture(painter, QRectF(QPointF(0, 0), QSizeF(size)), number);
-    return image;
+    return StockPictureIcon(picture).pixmap(size, ratio).toImage();
 }
 
 int OpaquePixels(const QImage& image)
@@ -46,7 +42,10 @@ int OpaquePixels(const QImage& image)
     return count;
 }
 
-const QList<int> kPictures{1, 2, 3, 5, 7, 8, 13, 25, 27, 32};
+const QList<StockPicture> kPictures{StockPicture::Add,        StockPicture::Delete, StockPicture::Help,
+                                    StockPicture::Open,       StockPicture::Print,  StockPicture::Exit,
+                                    StockPicture::BubbleHelp, StockPicture::View,   StockPicture::Colours,
+                                    StockPicture::Book};
 
 } // namespace
 
@@ -75,9 +74,9 @@ private Q_SLOTS:
 void ControlsTest::everyStockPictureIsDrawnAndDistinct()
 {
     QList<QImage> drawn;
-    for (int number : kPictures) {
-        QVERIFY(IsStockPicture(number));
-        const QImage image = Picture(number, QSize(18, 16), 1.0);
+    for (StockPicture picture : kPictures) {
+        const int number = static_cast<int>(picture);
+        const QImage image = Picture(picture, QSize(18, 16), 1.0);
         // Something recognisable: a good part of the button face is covered.
         QVERIFY2(OpaquePixels(image) > 18 * 16 / 5, qPrintable(QString::number(number)));
         for (const QImage& other : drawn) {
@@ -89,14 +88,12 @@ void ControlsTest::everyStockPictureIsDrawnAndDistinct()
 
 void ControlsTest::unknownPictureDrawsNothing()
 {
-    QVERIFY(!IsStockPicture(4));
-    QCOMPARE(OpaquePixels(Picture(4, QSize(18, 16), 1.0)), 0);
-    QVERIFY(StockPictureIcon(4).isNull());
+    QVERIFY(StockPictureIcon(StockPicture{4}).isNull());
 }
 
 void ControlsTest::iconsAreSharpAtDoubleScale()
 {
-    for (const QIcon& icon : {StockPictureIcon(5), ProgramIcon(), BookIcon()}) {
+    for (const QIcon& icon : {StockPictureIcon(StockPicture::Open), ProgramIcon(), BookIcon()}) {
         const QPixmap pixmap = icon.pixmap(QSize(32, 32), 2.0);
         // Drawn at the device size, not a scaled-up small picture.
         QCOMPARE(pixmap.deviceIndependentSize().toSize(), QSize(32, 32));
