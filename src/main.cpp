@@ -1,10 +1,10 @@
 #include "base/commandline.h"
 #include "base/handover.h"
 #include "base/seams.h"
-#include "ui/messageboxes.h"
-#include "ui/shutdownsignals.h"
 #include "base/userfolders.h"
 #include "player/movies.h"
+#include "ui/messageboxes.h"
+#include "ui/shutdownsignals.h"
 
 #include <QApplication>
 #include <QTimer>

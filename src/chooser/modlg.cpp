@@ -2,14 +2,14 @@
 
 #include "base/commandline.h"
 #include "base/globals.h"
-#include "controls/twips.h"
-#include "ui/windowservices.h"
 #include "chooser/drivelist.h"
 #include "chooser/filelist.h"
 #include "chooser/filepattern.h"
 #include "chooser/folderlist.h"
 #include "chooser/folders.h"
 #include "chooser/volumes.h"
+#include "controls/twips.h"
+#include "ui/windowservices.h"
 
 #include <QApplication>
 #include <QDir>

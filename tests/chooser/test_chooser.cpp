@@ -8,12 +8,12 @@
 
 #include "base/globals.h"
 #include "base/paths.h"
-#include "controls/twips.h"
 #include "chooser/drivelist.h"
 #include "chooser/filelist.h"
 #include "chooser/folderlist.h"
 #include "chooser/modlg.h"
 #include "chooser/volumes.h"
+#include "controls/twips.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

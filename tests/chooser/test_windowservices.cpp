@@ -1,9 +1,9 @@
 // The window services every window shares: centring, keeping a dialog on top and the
 // status-line help.
 
-#include "ui/windowservices.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
+#include "ui/windowservices.h"
 
 #include <QApplication>
 #include <QDialog>
