@@ -7,7 +7,9 @@
 
 class ContextHelp;
 class ElasticPanel;
+class MediaControls;
 class QTimer;
+class ScreenAwake;
 class ToolButton;
 class VideoWindow;
 class config;
@@ -54,6 +56,11 @@ public:
     // Whether the tool row and the play bar show.
     bool isChromeShown() const { return chromeShown_; }
 
+    // The desktop's media controls, offered on the session bus once the window has
+    // been painted.
+    MediaControls* mediaControls() const { return mediaControls_; }
+    void offerMediaControls();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -71,6 +78,7 @@ private:
     void pointerMoved();
     void chromeIdle();
     void setChromeShown(bool shown);
+    void keepScreenAwake();
 
     ElasticPanel* VSElastic1_;
     ToolButton* CUAToolButton1_;
@@ -94,4 +102,6 @@ private:
     QPointF lastPointer_;
     Qt::WindowStates stateBeforeFullScreen_;
     QRect geometryBeforeFullScreen_;
+    ScreenAwake* screenAwake_;
+    MediaControls* mediaControls_;
 };
