@@ -24,7 +24,9 @@ const QString kPortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
 const QString kPortalRequest = QStringLiteral("org.freedesktop.portal.Request");
 // The portal's flag for "the session must not go idle".
 constexpr uint kPortalIdle = 8;
-// Long enough for a busy service at the program's end, short enough not to hold it up.
+// Long enough for a busy service, short enough that the program's end, which waits for
+// an answer still to come and for the letting go, is never held up for long.
+constexpr int kInhibitWaitMs = 2000;
 constexpr int kReleaseWaitMs = 1000;
 
 // The X screen saver extension's library is loaded when the screen is first held, so
@@ -96,10 +98,13 @@ void ScreenAwake::releaseNow()
 {
     held_ = false;
     holdX11(false);
-    if (pending_ != nullptr) {
-        pending_->waitForFinished();
-        // Answered now: its handler lets go, the hold being off.
-        inhibitAnswered(pending_);
+    if (QDBusPendingCallWatcher* call = pending_) {
+        // Waiting delivers the answer to its handler, which lets go, the hold being
+        // off; an answer that came too late is handled here.
+        call->waitForFinished();
+        if (pending_ == call) {
+            inhibitAnswered(call);
+        }
     }
     uninhibit(true);
 }
@@ -149,13 +154,13 @@ void ScreenAwake::inhibit(Way way)
         call << application_ << reason_;
     }
     asking_ = way;
-    pending_ = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    pending_ = new QDBusPendingCallWatcher(bus.asyncCall(call, kInhibitWaitMs), this);
     connect(pending_, &QDBusPendingCallWatcher::finished, this, &ScreenAwake::inhibitAnswered);
 }
 
 void ScreenAwake::inhibitAnswered(QDBusPendingCallWatcher* call)
 {
-    if (call != pending_) {
+    if (call == nullptr || call != pending_) {
         return;
     }
     pending_ = nullptr;
