@@ -8,11 +8,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +86,52 @@ private:
     uint lastCookie_ = 40;
 };
 
+// Stands in for the desktop portal's Inhibit, where a session offers the portal in
+// place of the screen saver service: it records what it is asked and serves each
+// request's handle, whose Close lets go.
+class StandInPortalRequest : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
+
+public:
+    using QObject::QObject;
+    bool closed = false;
+
+public Q_SLOTS:
+    void Close() { closed = true; }
+};
+
+class StandInPortal : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
+
+public:
+    explicit StandInPortal(QDBusConnection bus)
+        : bus_(std::move(bus))
+    {
+    }
+    QList<uint> flags;
+    QStringList reasons;
+    StandInPortalRequest* request = nullptr;
+
+public Q_SLOTS:
+    QDBusObjectPath Inhibit(const QString& /*window*/, uint flag, const QVariantMap& options)
+    {
+        flags.append(flag);
+        reasons.append(options.value(QStringLiteral("reason")).toString());
+        const QString path =
+            QStringLiteral("/org/freedesktop/portal/desktop/request/1_1/t%1").arg(flags.size());
+        request = new StandInPortalRequest(this);
+        bus_.registerObject(path, request, QDBusConnection::ExportAllSlots);
+        return QDBusObjectPath(path);
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
 class DesktopTest : public QObject
 {
     Q_OBJECT
@@ -93,6 +141,7 @@ private Q_SLOTS:
     void cleanup();
     void screenKeptAwakeWhileAPicturePlays();
     void soundOnlyLetsTheScreenRest();
+    void portalAskedWhereTheSessionOffersIt();
     void mediaControlsDriveThePlayer();
     void windowClassIsTheDesktopEntrys_data();
     void windowClassIsTheDesktopEntrys();
@@ -243,6 +292,36 @@ void DesktopTest::soundOnlyLetsTheScreenRest()
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"), 5000);
     QTest::qWait(kPastTimeoutMs);
     QCOMPARE(saverState(), QStringLiteral("on"));
+    QVERIFY(screenSaver_.calls.isEmpty());
+}
+
+void DesktopTest::portalAskedWhereTheSessionOffersIt()
+{
+    QDBusConnection session = QDBusConnection::connectToBus(bus_->address(), QStringLiteral("stand-in"));
+    QVERIFY(session.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    QDBusConnection portalBus = QDBusConnection::connectToBus(bus_->address(), QStringLiteral("portal"));
+    StandInPortal portal(portalBus);
+    QVERIFY(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                     QDBusConnection::ExportAllSlots));
+    QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    const auto restore = qScopeGuard([&] {
+        portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        session.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    });
+
+    copy_ = std::make_unique<InstalledCopy>();
+    const QString player = start(copy_->executable(), {pictureClip_});
+    QVERIFY2(!player.isEmpty(), "no player window");
+    QTest::qWait(1000);
+    pressSpace(player);
+    // The idle flag only: the session may still be ended or the user switched.
+    QTRY_COMPARE_WITH_TIMEOUT(portal.flags, QList<uint>{8}, 5000);
+    QVERIFY(!portal.reasons.constFirst().isEmpty());
+    QVERIFY(!portal.request->closed);
+    pressSpace(player);
+    QTRY_VERIFY_WITH_TIMEOUT(portal.request->closed, 5000);
+    QCOMPARE(portal.flags.size(), 1);
     QVERIFY(screenSaver_.calls.isEmpty());
 }
 
