@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/ownfile.h"
 #include "app/paths.h"
+#include "app/resumepoints.h"
 #include "app/savefile.h"
 #include "app/seams.h"
 #include "app/settings.h"
@@ -42,14 +43,14 @@ bool StartUp()
             return false;
         }
         // This is the only copy on the folder now, so no save of another is under way:
-        // whatever a killed save left beside the two files goes.
+        // whatever a killed save left beside the files goes.
         const QString settingsFile = gFileStem + QStringLiteral(".fil");
         const QString movieList = QStringLiteral("movies.txt");
         // Usually one folder holds both: it is listed once.
         if (SettingsFolder() == MovieListFolder()) {
-            RemoveLeftoversOfSaves(SettingsFolder(), {settingsFile, movieList});
+            RemoveLeftoversOfSaves(SettingsFolder(), {settingsFile, kResumeFileName, movieList});
         } else {
-            RemoveLeftoversOfSaves(SettingsFolder(), {settingsFile});
+            RemoveLeftoversOfSaves(SettingsFolder(), {settingsFile, kResumeFileName});
             RemoveLeftoversOfSaves(MovieListFolder(), {movieList});
         }
         if (!OpenSettings()) {

@@ -5,6 +5,7 @@
 // a scripted one.
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -22,8 +23,30 @@ struct VideoFormat
     // Clockwise degrees (0, 90, 180 or 270) by which the rendered image must be
     // turned to stand upright; the engine renders it unturned.
     int rotation = 0;
+    // A single picture that never moves: a cover in a music file, or an image file.
+    bool still = false;
 
     bool operator==(const VideoFormat&) const = default;
+};
+
+// An audio or subtitle track of the open file, as the engine names it.
+struct MediaTrack
+{
+    // The engine's number for the track among the tracks of its kind, from 1.
+    int id = 0;
+    QString title;
+    QString language;
+    bool selected = false;
+
+    bool operator==(const MediaTrack&) const = default;
+};
+
+struct MediaTracks
+{
+    QList<MediaTrack> audio;
+    QList<MediaTrack> subtitles;
+
+    bool operator==(const MediaTracks&) const = default;
 };
 
 // What the engine reports, always about the file opened last: an event that belongs
@@ -41,21 +64,34 @@ public:
     // A new frame is ready to be rendered.
     virtual void engineFrameReady() = 0;
     virtual void enginePositionChanged(double seconds) = 0;
+    // The length changed after the load: a file still being written grows.
+    virtual void engineDurationChanged(double duration) = 0;
+    // Every seek asked for has landed, here.
+    virtual void engineSeeked(double seconds) = 0;
     virtual void enginePausedChanged(bool paused) = 0;
-    // Playback reached the end of the file; the last frame stays.
-    virtual void engineEndReached() = 0;
+    // Playback reached the end of the file (the last frame stays), or left it again.
+    virtual void engineAtEndChanged(bool atEnd) = 0;
+    // The file's audio and subtitle tracks, or the choice among them, changed.
+    virtual void engineTracksChanged(const MediaTracks& tracks) = 0;
 };
 
 class VideoEngine
 {
 public:
     virtual ~VideoEngine() = default;
-    // Opens a local file paused. The path is the file name's bytes, opened as they are.
-    virtual void open(const QByteArray& path) = 0;
+    // Opens a local file paused at the start time, with the subtitle files added to
+    // the file's own tracks. Paths are the file names' bytes, opened as they are.
+    virtual void open(const QByteArray& path, double start, const QList<QByteArray>& subtitleFiles) = 0;
     // Closes the file; the picture goes.
     virtual void close() = 0;
     virtual void setPaused(bool paused) = 0;
+    // Exact seeks, to a time or by seconds from where playback is: they land on the
+    // picture asked for, not on the key frame before it.
     virtual void seek(double seconds) = 0;
+    virtual void seekBy(double seconds) = 0;
+    // Chooses a track by its id; 0 turns subtitles off.
+    virtual void setAudioTrack(int id) = 0;
+    virtual void setSubtitleTrack(int id) = 0;
     // Volume and speed as stored in the window: 1000 is full volume and normal speed.
     virtual void setVolume(int volume) = 0;
     virtual void setSpeed(int speed) = 0;

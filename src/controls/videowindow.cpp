@@ -14,13 +14,16 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -32,6 +35,9 @@ constexpr int kDesignWidthTwips = 3255;
 // Steps of the position bar's keys, in milliseconds: arrows, then Page Up and Down.
 constexpr int kPositionStepMs = 5000;
 constexpr int kPositionPageMs = 30000;
+// The position bar's handle keeps this much room to move, in pixels, however narrow the
+// window: the time beside it gives way first.
+constexpr int kLeastTravel = 120;
 // A volume key moves the volume by a tenth of the full 1000.
 constexpr int kVolumeStep = 100;
 // libmpv's software renderer works fastest on 64-byte aligned rows.
@@ -91,10 +97,59 @@ QString PlayTimeText(double elapsed, double total)
         return std::isfinite(seconds) && seconds > 0 ? static_cast<qint64>(std::floor(qMin(seconds, 1e9)))
                                                      : 0;
     };
-    const qint64 length = whole(total);
-    const qint64 gone = qMin(whole(elapsed), length);
+    const qint64 gone = whole(elapsed);
+    if (!(std::isfinite(total) && total > 0)) {
+        return Clock(gone, gone >= 3600);
+    }
+    // A file still being written is longer than it said.
+    const qint64 length = qMax(whole(total), gone);
     const bool hours = length >= 3600;
     return Clock(gone, hours) + QStringLiteral(" / ") + Clock(length, hours);
+}
+
+QString TrackName(const MediaTrack& track)
+{
+    if (!track.title.isEmpty()) {
+        return track.title;
+    }
+    if (!track.language.isEmpty()) {
+        return track.language;
+    }
+    return VideoWindow::tr("Track %1").arg(track.id);
+}
+
+QList<QByteArray> SubtitleFilesBeside(const QByteArray& clip)
+{
+    const qsizetype slash = clip.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray("./") : clip.left(slash + 1);
+    const QByteArray name = clip.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray base = dot > 0 ? name.left(dot + 1) : name + '.';
+    QList<QByteArray> found;
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) {
+        return found;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray candidate(entry->d_name);
+        if (!candidate.startsWith(base)) {
+            continue;
+        }
+        const QByteArray extension = candidate.mid(base.size()).toLower();
+        if (extension != "srt" && extension != "ass" && extension != "ssa" && extension != "vtt" &&
+            extension != "sub") {
+            continue;
+        }
+        // A link to a subtitle file is followed; a folder, a pipe or a device never is.
+        struct stat status = {};
+        const QByteArray path = slash < 0 ? candidate : folder + candidate;
+        if (::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)) {
+            found.append(path);
+        }
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // The picture area: shows the last frame rendered, upright, at the picture's size in
@@ -303,6 +358,43 @@ void VideoWindow::buildMenu()
              settings_.speed, &VideoWindow::setSpeed);
     addGroup(tr("&Zoom"), {{"50 %", 50}, {"100 %", 100}, {"200 %", 200}}, settings_.zoom,
              &VideoWindow::setZoom);
+    // Filled from the open file's tracks.
+    subtitlesMenu_ = menu_->addMenu(tr("S&ubtitles"));
+    audioTracksMenu_ = menu_->addMenu(tr("&Audio track"));
+    showTracks();
+}
+
+void VideoWindow::showTracks()
+{
+    const auto fill = [this](QMenu* menu, const QList<MediaTrack>& tracks, bool offerOff,
+                             void (VideoEngine::*choose)(int)) {
+        qDeleteAll(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+        menu->clear();
+        auto* group = new QActionGroup(menu);
+        const auto add = [this, menu, group, choose](const QString& name, int id, bool selected) {
+            QAction* action = menu->addAction(name);
+            action->setCheckable(true);
+            action->setChecked(selected);
+            action->setData(id);
+            group->addAction(action);
+            connect(action, &QAction::triggered, this, [this, choose, id] {
+                if (engine_ && loaded_) {
+                    ((*engine_).*choose)(id);
+                }
+            });
+        };
+        if (offerOff && !tracks.isEmpty()) {
+            add(tr("Off"), 0, std::none_of(tracks.begin(), tracks.end(), [](const MediaTrack& track) {
+                    return track.selected;
+                }));
+        }
+        for (const MediaTrack& track : tracks) {
+            add(TrackName(track), track.id, track.selected);
+        }
+        menu->setEnabled(!tracks.isEmpty());
+    };
+    fill(subtitlesMenu_, tracks_.subtitles, true, &VideoEngine::setSubtitleTrack);
+    fill(audioTracksMenu_, tracks_.audio, false, &VideoEngine::setAudioTrack);
 }
 
 bool VideoWindow::ensureEngine()
@@ -323,14 +415,21 @@ bool VideoWindow::ensureEngine()
     return true;
 }
 
-void VideoWindow::setFileName(const QByteArray& path)
+void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
 {
     fileName_ = path;
     format_ = {};
     duration_ = 0.0;
-    position_ = 0.0;
+    const double start = std::isfinite(startSeconds) ? qMax(0.0, startSeconds) : 0.0;
+    position_ = path.isEmpty() ? 0.0 : start;
     atEnd_ = false;
+    engineAtEnd_ = false;
+    seekedToEnd_ = false;
+    loaded_ = false;
+    tracks_ = {};
+    showTracks();
     setPlaying(false);
+    updatePictureMoving();
     surface_->clear();
     playButton_->setEnabled(false);
     positionBar_->setEnabled(false);
@@ -364,7 +463,7 @@ void VideoWindow::setFileName(const QByteArray& path)
     }
     // The control keeps its size until this file's outcome is known, so that the
     // window does not collapse and grow back between two clips.
-    engine_->open(absolute);
+    engine_->open(absolute, start, SubtitleFilesBeside(absolute));
 }
 
 void VideoWindow::setSizeLimits(int minimumWidth, QSize maximumSize)
@@ -379,7 +478,12 @@ void VideoWindow::setSizeLimits(int minimumWidth, QSize maximumSize)
 
 void VideoWindow::setVolume(int volume)
 {
+    const int before = settings_.volume;
+    const int restored = volumeBeforeMute_;
     settings_.volume = qBound(0, volume, 1000);
+    if (settings_.volume == 0 && before > 0) {
+        volumeBeforeMute_ = before;
+    }
     // The menu ticks the volume it offers, or none when the keys have set another.
     if (volumeChoices_ != nullptr) {
         for (QAction* choice : volumeChoices_->actions()) {
@@ -389,6 +493,9 @@ void VideoWindow::setVolume(int volume)
     if (engine_) {
         engine_->setVolume(settings_.volume);
     }
+    if (settings_.volume != before || volumeBeforeMute_ != restored) {
+        Q_EMIT volumeChanged(isMuted() ? volumeBeforeMute_ : settings_.volume, isMuted());
+    }
 }
 
 void VideoWindow::stepVolume(int steps)
@@ -396,14 +503,17 @@ void VideoWindow::stepVolume(int steps)
     setVolume(settings_.volume + steps * kVolumeStep);
 }
 
+void VideoWindow::setMuted(bool muted)
+{
+    if (muted == isMuted()) {
+        return;
+    }
+    setVolume(muted ? 0 : (volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 1000));
+}
+
 void VideoWindow::toggleMute()
 {
-    if (settings_.volume > 0) {
-        volumeBeforeMute_ = settings_.volume;
-        setVolume(0);
-    } else {
-        setVolume(volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 1000);
-    }
+    setMuted(!isMuted());
 }
 
 void VideoWindow::setSpeed(int speed)
@@ -425,9 +535,9 @@ void VideoWindow::play()
     if (!engine_ || fileName_.isEmpty()) {
         return;
     }
+    // Only from the very end does play start again from the beginning.
     if (atEnd_) {
-        atEnd_ = false;
-        engine_->seek(0.0);
+        seekTo(0.0);
     }
     engine_->setPaused(false);
 }
@@ -444,20 +554,41 @@ void VideoWindow::togglePlay()
     playing_ ? stop() : play();
 }
 
+bool VideoWindow::canSeek() const
+{
+    return engine_ && !fileName_.isEmpty() && loaded_;
+}
+
+// A seek at or past the end goes to the last picture, where the clip has ended; one to
+// anywhere before it leaves the end at once, so that play goes on from there.
 void VideoWindow::seekTo(double seconds)
 {
-    if (!engine_ || fileName_.isEmpty() || duration_ <= 0.0) {
+    if (!canSeek() || std::isnan(seconds)) {
         return;
     }
-    position_ = qBound(0.0, seconds, duration_);
-    atEnd_ = atEnd_ && position_ >= duration_;
+    position_ = duration_ > 0.0 ? qBound(0.0, seconds, duration_) : qMax(0.0, seconds);
+    // Paused on the last picture, the engine never says it has reached the end.
+    const bool toTheEnd = duration_ > 0.0 && position_ >= duration_;
     engine_->seek(position_);
+    setAtEnd(toTheEnd && engineAtEnd_, toTheEnd);
     refreshPositionBar();
 }
 
 void VideoWindow::seekRelative(double seconds)
 {
-    seekTo(position_ + seconds);
+    if (!canSeek() || !std::isfinite(seconds)) {
+        return;
+    }
+    const double target = position_ + seconds;
+    if (target <= 0.0 || (duration_ > 0.0 && target >= duration_)) {
+        seekTo(target);
+        return;
+    }
+    // Relative, so that seeks in a row add up from where each one lands.
+    position_ = target;
+    engine_->seekBy(seconds);
+    setAtEnd(false, false);
+    refreshPositionBar();
 }
 
 void VideoWindow::setFilling(bool filling)
@@ -486,6 +617,7 @@ void VideoWindow::setPlaying(bool playing)
     }
     playing_ = playing;
     showPlayState();
+    updatePictureMoving();
     if (playing_) {
         positionTimer_->start();
     } else {
@@ -501,6 +633,15 @@ void VideoWindow::showPlayState()
     playButton_->setIcon(PlayBarIcon(playing_ ? PlayBarPicture::Stop : PlayBarPicture::Play));
     playButton_->setToolTip(help);
     playButton_->setAccessibleName(help);
+}
+
+void VideoWindow::updatePictureMoving()
+{
+    const bool moving = playing_ && !atEnd_ && !format_.display.isEmpty() && !format_.still;
+    if (moving != pictureMoving_) {
+        pictureMoving_ = moving;
+        Q_EMIT pictureMovingChanged(moving);
+    }
 }
 
 void VideoWindow::fitToFrame()
@@ -535,10 +676,26 @@ void VideoWindow::layoutParts()
     const int barTop = qMax(0, height() - bar);
     // Filling, the play bar lies over the picture's lowest band when it shows.
     surface_->setGeometry(0, 0, width(), filling_ || !chromeVisible_ ? height() : barTop);
-    const bool timeShown = chromeVisible_ && duration_ > 0.0;
-    const int timeWidth =
-        timeShown ? timeLabel_->fontMetrics().horizontalAdvance(PlayTimeText(duration_, duration_)) + bar / 2
-                  : 0;
+    // The time takes the room its longest text needs; where that would leave the
+    // position bar too little travel, the elapsed time alone, and then nothing.
+    int timeWidth = 0;
+    elapsedOnly_ = false;
+    if (chromeVisible_ && loaded_) {
+        const QFontMetrics metrics = timeLabel_->fontMetrics();
+        // Without a length, room for hours played.
+        const QString longest = duration_ > 0.0 ? PlayTimeText(duration_, duration_) : PlayTimeText(35999, 0);
+        const int full = metrics.horizontalAdvance(longest) + bar / 2;
+        const int elapsed = metrics.horizontalAdvance(longest.section(QStringLiteral(" / "), 0, 0)) + bar / 2;
+        const int handle = positionBar_->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, positionBar_);
+        const int room = width() - 2 * bar - handle;
+        if (room - full >= kLeastTravel) {
+            timeWidth = full;
+        } else if (room - elapsed >= kLeastTravel) {
+            timeWidth = elapsed;
+            elapsedOnly_ = true;
+        }
+    }
+    const bool timeShown = timeWidth > 0;
     playButton_->setGeometry(0, barTop, bar, bar);
     menuButton_->setGeometry(qMax(bar, width() - bar), barTop, bar, bar);
     timeLabel_->setGeometry(qMax(bar, width() - bar - timeWidth), barTop, timeWidth, bar);
@@ -548,6 +705,7 @@ void VideoWindow::layoutParts()
         part->setVisible(chromeVisible_);
     }
     timeLabel_->setVisible(timeShown);
+    refreshTime();
 }
 
 void VideoWindow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -583,22 +741,26 @@ void VideoWindow::refreshPositionBar()
 
 void VideoWindow::refreshTime()
 {
-    const QString text = PlayTimeText(position_, duration_);
-    const QStringList parts = text.split(QStringLiteral(" / "));
-    timeLabel_->setText(text);
-    timeLabel_->setAccessibleName(tr("Time played: %1 of %2").arg(parts.constFirst(), parts.constLast()));
+    // At the end the whole length has been played, whatever the last picture's time.
+    const double played = atEnd_ && duration_ > 0.0 ? qMax(position_, duration_) : position_;
+    const QStringList parts = PlayTimeText(played, duration_).split(QStringLiteral(" / "));
+    timeLabel_->setText(elapsedOnly_ ? parts.constFirst() : parts.join(QStringLiteral(" / ")));
+    timeLabel_->setAccessibleName(parts.size() > 1
+                                      ? tr("Time played: %1 of %2").arg(parts.constFirst(), parts.constLast())
+                                      : tr("Time played: %1").arg(parts.constFirst()));
 }
 
 void VideoWindow::engineFileLoaded(const VideoFormat& format, double duration)
 {
     format_ = format;
-    duration_ = duration;
-    positionBar_->setRange(0, static_cast<int>(qBound(0.0, duration, 1e6) * 1000.0));
-    positionBar_->setValue(0);
-    positionBar_->setEnabled(duration > 0.0);
+    duration_ = std::isfinite(duration) ? qMax(0.0, duration) : 0.0;
+    loaded_ = true;
+    positionBar_->setRange(0, static_cast<int>(qBound(0.0, duration_, 1e6) * 1000.0));
+    positionBar_->setEnabled(duration_ > 0.0);
     playButton_->setEnabled(true);
-    refreshTime();
+    refreshPositionBar();
     fitToFrame();
+    updatePictureMoving();
     Q_EMIT fileLoaded(format_.display);
 }
 
@@ -606,6 +768,7 @@ void VideoWindow::engineFormatChanged(const VideoFormat& format)
 {
     format_ = format;
     fitToFrame();
+    updatePictureMoving();
 }
 
 void VideoWindow::engineFailed(const QString& reason)
@@ -615,7 +778,14 @@ void VideoWindow::engineFailed(const QString& reason)
     format_ = {};
     duration_ = 0.0;
     position_ = 0.0;
+    atEnd_ = false;
+    engineAtEnd_ = false;
+    seekedToEnd_ = false;
+    loaded_ = false;
+    tracks_ = {};
+    showTracks();
     setPlaying(false);
+    updatePictureMoving();
     playButton_->setEnabled(false);
     positionBar_->setEnabled(false);
     if (engine_) {
@@ -647,13 +817,51 @@ void VideoWindow::enginePositionChanged(double seconds)
     }
 }
 
+void VideoWindow::engineDurationChanged(double duration)
+{
+    duration_ = std::isfinite(duration) ? qMax(0.0, duration) : 0.0;
+    positionBar_->setRange(0, static_cast<int>(qBound(0.0, duration_, 1e6) * 1000.0));
+    positionBar_->setEnabled(duration_ > 0.0);
+    layoutParts();
+    refreshPositionBar();
+}
+
+void VideoWindow::engineSeeked(double seconds)
+{
+    position_ = seconds;
+    refreshPositionBar();
+    Q_EMIT seeked(seconds);
+}
+
 void VideoWindow::enginePausedChanged(bool paused)
 {
     setPlaying(!paused && !fileName_.isEmpty());
 }
 
-void VideoWindow::engineEndReached()
+void VideoWindow::engineAtEndChanged(bool atEnd)
 {
-    atEnd_ = true;
-    stop();
+    setAtEnd(atEnd, seekedToEnd_);
+}
+
+void VideoWindow::setAtEnd(bool engineAtEnd, bool seekedToEnd)
+{
+    engineAtEnd_ = engineAtEnd;
+    seekedToEnd_ = seekedToEnd;
+    const bool atEnd = engineAtEnd || seekedToEnd;
+    if (atEnd == atEnd_) {
+        return;
+    }
+    atEnd_ = atEnd;
+    updatePictureMoving();
+    refreshPositionBar();
+    if (atEnd) {
+        stop();
+        Q_EMIT endReached();
+    }
+}
+
+void VideoWindow::engineTracksChanged(const MediaTracks& tracks)
+{
+    tracks_ = tracks;
+    showTracks();
 }

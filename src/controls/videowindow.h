@@ -19,8 +19,15 @@ class QToolButton;
 class VideoSurface;
 
 // The elapsed and the total time as the play bar shows them: "0:12 / 1:45", with
-// hours when the clip has them ("1:02:03 / 2:00:00").
+// hours when the clip has them ("1:02:03 / 2:00:00"). Without a length, or past a
+// length that has since grown, what has been played still shows.
 QString PlayTimeText(double elapsed, double total);
+// How a track is named in the play bar's menu: its title, else its language, else
+// "Track N".
+QString TrackName(const MediaTrack& track);
+// The subtitle files that belong to a clip: regular files in its folder with its name
+// and a subtitle extension (film.mkv: film.srt, film.ass, ...), in name order.
+QList<QByteArray> SubtitleFilesBeside(const QByteArray& clip);
 
 // The video window: a picture area above its own play bar (play/stop arrow, a
 // position bar that seeks, the elapsed and total time, a menu for volume, speed and
@@ -56,8 +63,9 @@ public:
 
     // The file name is the file's bytes, opened as they are.
     QByteArray fileName() const { return fileName_; }
-    // Opens the file paused; an empty name closes the current one.
-    void setFileName(const QByteArray& path);
+    // Opens the file paused, at the start time when one is given (the play bar shows
+    // it); an empty name closes the current one.
+    void setFileName(const QByteArray& path, double startSeconds = 0.0);
 
     // The control is never narrower than the minimum width, and the picture is scaled
     // down, keeping its aspect, so that the control stays within the maximum size (an
@@ -71,6 +79,10 @@ public:
     void setZoom(int zoom);
 
     bool isPlaying() const { return playing_; }
+    // A picture is moving: a clip with pictures plays, not paused, not at its end, and
+    // not a single picture (an audio file's cover).
+    bool isPictureMoving() const { return pictureMoving_; }
+    bool isAtEnd() const { return atEnd_; }
     void play();
     void stop();
     void togglePlay();
@@ -82,8 +94,15 @@ public:
     double duration() const { return duration_; }
 
     // Volume up or down by steps of a tenth; mute and back to the volume before.
+    // Muted is a volume of nothing; the volume before is the one that unmuting restores.
     void stepVolume(int steps);
     void toggleMute();
+    // The volume that plays when not muted: unmuting goes back to it.
+    int unmutedVolume() const { return settings_.volume > 0 ? settings_.volume : volumeBeforeMute_; }
+    bool isMuted() const { return settings_.volume == 0; }
+    void setMuted(bool muted);
+    // The open file's audio and subtitle tracks, as the engine last reported them.
+    MediaTracks tracks() const { return tracks_; }
 
     // Filling: the control no longer sizes itself to the picture; its owner sizes it,
     // and the picture is scaled to fill it, keeping its aspect (a full screen).
@@ -106,6 +125,8 @@ public:
     QToolButton* playButton() const { return playButton_; }
     QSlider* positionBar() const { return positionBar_; }
     QToolButton* menuButton() const { return menuButton_; }
+    QMenu* subtitlesMenu() const { return subtitlesMenu_; }
+    QMenu* audioTracksMenu() const { return audioTracksMenu_; }
     QLabel* timeLabel() const { return timeLabel_; }
     // The picture last rendered, upright.
     const QImage& picture() const;
@@ -118,6 +139,13 @@ Q_SIGNALS:
     // A frame has been rendered into the picture area.
     void framePainted();
     void playingChanged(bool playing);
+    void pictureMovingChanged(bool moving);
+    // The volume that plays when not muted, and whether it is muted.
+    void volumeChanged(int volume, bool muted);
+    // A seek has landed, here.
+    void seeked(double seconds);
+    // Playback reached the end of the clip.
+    void endReached();
     // The user double-clicked the picture.
     void doubleClicked();
 
@@ -131,14 +159,21 @@ private:
     void engineFailed(const QString& reason) override;
     void engineFrameReady() override;
     void enginePositionChanged(double seconds) override;
+    void engineDurationChanged(double duration) override;
+    void engineSeeked(double seconds) override;
     void enginePausedChanged(bool paused) override;
-    void engineEndReached() override;
+    void engineAtEndChanged(bool atEnd) override;
+    void engineTracksChanged(const MediaTracks& tracks) override;
 
     bool ensureEngine();
     // The one place where the play state changes, and the one where the play
     // button's picture, help text and accessible name follow it.
     void setPlaying(bool playing);
     void showPlayState();
+    void updatePictureMoving();
+    void setAtEnd(bool engineAtEnd, bool seekedToEnd);
+    bool canSeek() const;
+    void showTracks();
     void fitToFrame();
     void layoutParts();
     void refreshPositionBar();
@@ -156,7 +191,15 @@ private:
     double duration_ = 0.0;
     double position_ = 0.0;
     bool playing_ = false;
+    bool pictureMoving_ = false;
+    // At the end: the engine says playback reached it, or the last seek went there.
     bool atEnd_ = false;
+    bool engineAtEnd_ = false;
+    bool seekedToEnd_ = false;
+    // The file is open: its length, if it has one, is known.
+    bool loaded_ = false;
+    // The window is too narrow for both times beside a usable position bar.
+    bool elapsedOnly_ = false;
     bool seeking_ = false;
     bool filling_ = false;
     bool chromeVisible_ = true;
@@ -171,5 +214,8 @@ private:
     QToolButton* menuButton_;
     QMenu* menu_;
     QActionGroup* volumeChoices_ = nullptr;
+    QMenu* subtitlesMenu_ = nullptr;
+    QMenu* audioTracksMenu_ = nullptr;
+    MediaTracks tracks_;
     QTimer* positionTimer_;
 };

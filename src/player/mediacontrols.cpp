@@ -322,7 +322,6 @@ void MediaControls::seekBy(qlonglong microseconds)
     const double to =
         qBound(0.0, player_.position() + static_cast<double>(microseconds) / 1e6, player_.duration());
     player_.seekTo(to);
-    seeked(to);
 }
 
 void MediaControls::setPosition(const QString& trackId, qlonglong microseconds)
@@ -334,7 +333,6 @@ void MediaControls::setPosition(const QString& trackId, qlonglong microseconds)
         return;
     }
     player_.seekTo(to);
-    seeked(to);
 }
 
 void MediaControls::sendChanges()

@@ -53,8 +53,8 @@ public:
     // for its file name.
     void setTitle(const QString& title) { title_ = title; }
 
-    // The owner's news: the clip, the play state or the volume changed; the position
-    // jumped (a seek), to this time.
+    // The owner's news: the clip, the play state or the volume changed; a seek landed,
+    // here (whoever asked for it: the bus's own seeks are told this way too).
     void clipChanged();
     void stateChanged();
     void seeked(double seconds);

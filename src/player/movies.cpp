@@ -126,8 +126,7 @@ movies::movies(QWidget* parent)
         chromeTimer_->start();
     });
     // The screen stays awake while a picture plays; the media controls follow the clip.
-    connect(MCIWnd1_, &VideoWindow::playingChanged, this, &movies::keepScreenAwake);
-    connect(MCIWnd1_, &VideoWindow::fileLoaded, this, &movies::keepScreenAwake);
+    connect(MCIWnd1_, &VideoWindow::pictureMovingChanged, screenAwake_, &ScreenAwake::setHeld);
     mediaControls_ = new MediaControls(
         {
             .fileName = [this] { return MCIWnd1_->fileName(); },
@@ -156,6 +155,9 @@ movies::movies(QWidget* parent)
     connect(MCIWnd1_, &VideoWindow::fileLoaded, mediaControls_, &MediaControls::clipChanged);
     connect(MCIWnd1_, &VideoWindow::failed, mediaControls_, &MediaControls::clipChanged);
     connect(MCIWnd1_, &VideoWindow::playingChanged, mediaControls_, &MediaControls::stateChanged);
+    connect(MCIWnd1_, &VideoWindow::endReached, mediaControls_, &MediaControls::stateChanged);
+    connect(MCIWnd1_, &VideoWindow::volumeChanged, mediaControls_, &MediaControls::stateChanged);
+    connect(MCIWnd1_, &VideoWindow::seeked, mediaControls_, &MediaControls::seeked);
     addKeys();
     // A file dropped on the window opens as the open button would open it.
     setAcceptDrops(true);
@@ -201,7 +203,13 @@ bool movies::load()
     if (!StartUp()) {
         return false;
     }
+    resume_.read();
+    MCIWnd1_->setVolume(resume_.points.volume);
+    MCIWnd1_->setMuted(resume_.points.muted);
     Timer1_->start();
+    // The first fit comes at once, so that the window is first shown where the timer
+    // keeps it, and a message of the first moments is centred on it there.
+    fitAndCentre();
     return true;
 }
 
@@ -230,26 +238,42 @@ void movies::openMovie()
         return;
     }
     mediaControls_->setTitle({});
-    MCIWnd1_->setFileName(gChooserResult);
+    playClip(gChooserResult);
 }
 
 void movies::openFile(const QByteArray& file)
 {
     PreloadVideoEngine();
     mediaControls_->setTitle({});
-    MCIWnd1_->setFileName(file);
+    playClip(file);
+}
+
+void movies::playClip(const QByteArray& file)
+{
+    leaveClip();
+    // A clip left half-way opens paused where it was left.
+    MCIWnd1_->setFileName(file, ResumePosition(resume_.points, file));
+}
+
+void movies::leaveClip()
+{
+    // A clip not loaded yet, or one that could not be played, has no place to keep,
+    // and the place it had stays.
+    const QByteArray file = MCIWnd1_->fileName();
+    if (!file.isEmpty() && MCIWnd1_->duration() > 0.0) {
+        LeaveClip(resume_.points, file, MCIWnd1_->position(), MCIWnd1_->duration());
+    }
+    resume_.points.volume = MCIWnd1_->unmutedVolume();
+    resume_.points.muted = MCIWnd1_->isMuted();
+    // A place is a convenience: a file that cannot be written is not worth a message
+    // at every clip, and the settings file's save tells of a folder that fails.
+    resume_.save(nullptr);
 }
 
 void movies::offerMediaControls()
 {
     // Without a session bus there are simply no media controls.
     [[maybe_unused]] const bool offered = mediaControls_->offer();
-}
-
-// Held while a picture plays: a clip without one (sound only) lets the screen rest.
-void movies::keepScreenAwake()
-{
-    screenAwake_->setHeld(MCIWnd1_->isPlaying() && !MCIWnd1_->frameSize().isEmpty());
 }
 
 void movies::showMovieBook()
@@ -301,6 +325,8 @@ void movies::fitAndCentre()
 
 void movies::handOver()
 {
+    // The window's state becomes normal, full screen included.
+    setShowingFullScreen(false);
     if (isMinimized() || isMaximized()) {
         showNormal();
     }
@@ -315,7 +341,7 @@ void movies::handOver()
         return;
     }
     mediaControls_->setTitle(config_->List1()->item(index)->text());
-    MCIWnd1_->setFileName(gMoviePaths.at(static_cast<std::size_t>(index)));
+    playClip(gMoviePaths.at(static_cast<std::size_t>(index)));
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)
@@ -437,6 +463,7 @@ void movies::closeEvent(QCloseEvent* event)
     if (config_ != nullptr) {
         config_->close();
     }
+    leaveClip();
     SaveSettings();
     // The session's screen saver hears of the end before the program is gone.
     screenAwake_->releaseNow();

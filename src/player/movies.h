@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/resumepoints.h"
+
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
@@ -74,11 +76,15 @@ private:
     void nextBackColour();
     void fitAndCentre();
     void handOver();
+    // Every clip opens here: the one it replaces is left first, and a clip left
+    // half-way opens where it was left.
+    void playClip(const QByteArray& file);
+    // Keeps where the open clip is, and the volume, in the resume file.
+    void leaveClip();
     void addKeys();
     void pointerMoved();
     void chromeIdle();
     void setChromeShown(bool shown);
-    void keepScreenAwake();
 
     ElasticPanel* VSElastic1_;
     ToolButton* CUAToolButton1_;
@@ -104,4 +110,5 @@ private:
     QRect geometryBeforeFullScreen_;
     ScreenAwake* screenAwake_;
     MediaControls* mediaControls_;
+    ResumeFile resume_;
 };

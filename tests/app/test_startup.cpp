@@ -382,6 +382,8 @@ void StartUpTest::leftoversOfKilledSavesAreRemoved_data()
     QTest::addColumn<bool>("removed");
     QTest::newRow("settings file's") << ".flickbin.fil.flickbin-save-0a1b2c3d" << true;
     QTest::newRow("movie list's") << ".movies.txt.flickbin-save-deadbeef" << true;
+    QTest::newRow("resume file's") << ".flickbin.resume.flickbin-save-01234567" << true;
+    QTest::newRow("the user's copy of the resume file") << "flickbin.resume.Old" << false;
     QTest::newRow("the file itself") << "movies.txt" << false;
     QTest::newRow("seven digits") << ".movies.txt.flickbin-save-0a1b2c3" << false;
     QTest::newRow("nine digits") << ".movies.txt.flickbin-save-0a1b2c3d4" << false;
@@ -420,7 +422,8 @@ void StartUpTest::leftoversOfKilledSavesAreRemoved()
     }
     // Only what a save leaves: the name matches, and it is a plain file.
     QCOMPARE(IsLeftoverOfSave(planted, QStringLiteral("movies.txt")) ||
-                 IsLeftoverOfSave(planted, QStringLiteral("flickbin.fil")),
+                 IsLeftoverOfSave(planted, QStringLiteral("flickbin.fil")) ||
+                 IsLeftoverOfSave(planted, QStringLiteral("flickbin.resume")),
              removed || name.contains(QLatin1Char(':')));
 
     QVERIFY(StartUp());

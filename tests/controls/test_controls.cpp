@@ -283,10 +283,12 @@ void ControlsTest::playTime_data()
     QTest::newRow("ten minutes") << 601.0 << 4199.0 << "0:10:01 / 1:09:59";
     QTest::newRow("an hour") << 3600.0 << 7322.0 << "1:00:00 / 2:02:02";
     QTest::newRow("long minutes") << 59.0 << 3599.0 << "0:59 / 59:59";
-    QTest::newRow("beyond the end") << 200.0 << 105.0 << "1:45 / 1:45";
+    // A file still being written: what has been played shows, past the length it had.
+    QTest::newRow("beyond the end") << 200.0 << 105.0 << "3:20 / 3:20";
     QTest::newRow("before the start") << -3.0 << 10.0 << "0:00 / 0:10";
-    QTest::newRow("no length") << 5.0 << 0.0 << "0:00 / 0:00";
-    QTest::newRow("not a number") << std::nan("") << std::numeric_limits<double>::infinity() << "0:00 / 0:00";
+    QTest::newRow("no length") << 65.0 << 0.0 << "1:05";
+    QTest::newRow("no length, hours") << 3725.0 << 0.0 << "1:02:05";
+    QTest::newRow("not a number") << std::nan("") << std::numeric_limits<double>::infinity() << "0:00";
 }
 
 void ControlsTest::playTime()

@@ -6,8 +6,11 @@
 #include "controls/videowindow.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -34,6 +37,49 @@ int ColourCount(const QImage& image)
     return static_cast<int>(colours.size());
 }
 
+// Pixels near white: subtitle text on a black clip.
+int BrightPixels(const QImage& image)
+{
+    int bright = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            bright += qGray(image.pixel(x, y)) > 180 ? 1 : 0;
+        }
+    }
+    return bright;
+}
+
+QStringList Names(const QMenu* menu)
+{
+    QStringList names;
+    for (const QAction* action : menu->actions()) {
+        names.append(action->text());
+    }
+    return names;
+}
+
+QString Checked(const QMenu* menu)
+{
+    for (const QAction* action : menu->actions()) {
+        if (action->isChecked()) {
+            return action->text();
+        }
+    }
+    return {};
+}
+
+QAction* Named(const QMenu* menu, const QString& name)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == name) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+const QByteArray kSubtitle = "1\n00:00:00,000 --> 00:01:00,000\nWWWWWW WWWWWW\n";
+
 } // namespace
 
 class VideoWindowTest : public QObject
@@ -58,13 +104,30 @@ private Q_SLOTS:
     void limitsHoldThePictureAndTheWidth();
     void engineMessagesGoToTheirCategoryWhenAskedFor();
     void aNameThatIsNotUtf8Plays();
+    void aSubtitleFileBesideTheClipIsShown();
+    void tracksAreListedAndChosenInTheMenu();
+    void theEndReadsTheLengthAndPlayStartsOverOnlyThere();
 
 private:
+    // Makes a clip in the test's folder with ffmpeg; its name's bytes.
+    QByteArray makeClip(const QString& name, const QStringList& arguments);
+
     std::unique_ptr<TempProgramFolder> folder_;
     std::unique_ptr<RecordingMessageBoxes> boxes_;
     std::unique_ptr<QWidget> window_;
     VideoWindow* video_ = nullptr;
 };
+
+QByteArray VideoWindowTest::makeClip(const QString& name, const QStringList& arguments)
+{
+    QString error;
+    const QString path = folder_->filePath(name);
+    if (!RunFfmpeg(arguments + QStringList{path}, &error)) {
+        qWarning("ffmpeg: %s", qPrintable(error));
+        return {};
+    }
+    return QFile::encodeName(path);
+}
 
 void VideoWindowTest::init()
 {
@@ -399,6 +462,157 @@ void VideoWindowTest::aNameThatIsNotUtf8Plays()
     QCOMPARE(video_->frameSize(), QSize(176, 144));
     QCOMPARE(video_->fileName(), name);
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+void VideoWindowTest::aSubtitleFileBesideTheClipIsShown()
+{
+    const QByteArray clip =
+        makeClip(QStringLiteral("film.mkv"), {"-f", "lavfi", "-i", "color=black:s=320x240:r=10", "-t", "2",
+                                              "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    QVERIFY(!clip.isEmpty());
+    folder_->write(QStringLiteral("film.srt"), kSubtitle);
+    // Neither another clip's subtitles, nor a folder or another kind of file of its name.
+    folder_->write(QStringLiteral("other.srt"), kSubtitle);
+    folder_->write(QStringLiteral("film.txt"), kSubtitle);
+    QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("film.ass")));
+    QCOMPARE(SubtitleFilesBeside(clip), QList<QByteArray>{QFile::encodeName(folder_->filePath("film.srt"))});
+
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    QSignalSpy painted(video_, &VideoWindow::framePainted);
+    video_->setFileName(clip);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    // Shown without being asked for, in the picture that is rendered.
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(video_->picture()) > 50, kLoadTimeoutMs);
+    QCOMPARE(Checked(video_->subtitlesMenu()), QStringLiteral("film.srt"));
+
+    // Off takes it away at once, paused as it is.
+    Named(video_->subtitlesMenu(), QStringLiteral("Off"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(BrightPixels(video_->picture()), 0, kLoadTimeoutMs);
+    // The engine tells the choice, and the menu shows what it told.
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->tracks().subtitles.constFirst().selected, kLoadTimeoutMs);
+    QCOMPARE(Checked(video_->subtitlesMenu()), QStringLiteral("Off"));
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void VideoWindowTest::tracksAreListedAndChosenInTheMenu()
+{
+    const QByteArray clip = makeClip(QStringLiteral("two.mkv"), {"-f",
+                                                                 "lavfi",
+                                                                 "-i",
+                                                                 "testsrc=s=160x120:r=10",
+                                                                 "-f",
+                                                                 "lavfi",
+                                                                 "-i",
+                                                                 "sine=f=440",
+                                                                 "-f",
+                                                                 "lavfi",
+                                                                 "-i",
+                                                                 "sine=f=660",
+                                                                 "-map",
+                                                                 "0",
+                                                                 "-map",
+                                                                 "1",
+                                                                 "-map",
+                                                                 "2",
+                                                                 "-t",
+                                                                 "2",
+                                                                 "-c:v",
+                                                                 "libx264",
+                                                                 "-pix_fmt",
+                                                                 "yuv420p",
+                                                                 "-c:a",
+                                                                 "libvorbis",
+                                                                 "-metadata:s:a:0",
+                                                                 "language=eng",
+                                                                 "-metadata:s:a:0",
+                                                                 "title=English",
+                                                                 "-metadata:s:a:1",
+                                                                 "language=ger"});
+    QVERIFY(!clip.isEmpty());
+    folder_->write(QStringLiteral("two.srt"), kSubtitle);
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(clip);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+
+    QMenu* audio = video_->audioTracksMenu();
+    QMenu* subtitles = video_->subtitlesMenu();
+    const QStringList submenus = Names(video_->menuButton()->menu());
+    QVERIFY2(submenus.contains(subtitles->title()) && submenus.contains(audio->title()),
+             qPrintable(submenus.join(u',')));
+    QCOMPARE(QString(subtitles->title()).remove(u'&'), QStringLiteral("Subtitles"));
+    QCOMPARE(QString(audio->title()).remove(u'&'), QStringLiteral("Audio track"));
+    // By title, else by language.
+    QCOMPARE(Names(audio), (QStringList{"English", "ger"}));
+    QCOMPARE(Checked(audio), QStringLiteral("English"));
+    QCOMPARE(Names(subtitles), (QStringList{"Off", "two.srt"}));
+    QCOMPARE(Checked(subtitles), QStringLiteral("two.srt"));
+
+    Named(audio, QStringLiteral("ger"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(video_->tracks().audio.size() == 2 && video_->tracks().audio.at(1).selected,
+                             kLoadTimeoutMs);
+    QVERIFY(!video_->tracks().audio.at(0).selected);
+    QCOMPARE(Checked(video_->audioTracksMenu()), QStringLiteral("ger"));
+
+    // The next file's tracks replace them.
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("tone.ogg"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(Names(audio).size(), 1);
+    QVERIFY(!subtitles->isEnabled());
+}
+
+void VideoWindowTest::theEndReadsTheLengthAndPlayStartsOverOnlyThere()
+{
+    const QByteArray clip =
+        makeClip(QStringLiteral("three.mp4"), {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-t", "3",
+                                               "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    QVERIFY(!clip.isEmpty());
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    QSignalSpy ended(video_, &VideoWindow::endReached);
+    QSignalSpy moving(video_, &VideoWindow::pictureMovingChanged);
+    QSignalSpy seeked(video_, &VideoWindow::seeked);
+
+    // Opened at a time, paused, the play bar showing it.
+    video_->setFileName(clip, 2.0);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(video_->timeLabel()->text(), QStringLiteral("0:02 / 0:03"));
+    QCOMPARE(video_->positionBar()->value(), 2000);
+    QTest::qWait(300);
+    QVERIFY(!video_->isPlaying());
+    QVERIFY(!video_->isPictureMoving());
+
+    video_->play();
+    QTRY_VERIFY_WITH_TIMEOUT(video_->isPictureMoving(), kLoadTimeoutMs);
+    QVERIFY(ended.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->isPlaying(), kLoadTimeoutMs);
+    QVERIFY(!video_->isPictureMoving());
+    QCOMPARE(moving.size(), 2);
+    QCOMPARE(video_->timeLabel()->text(), QStringLiteral("0:03 / 0:03"));
+
+    // A seek back from the end plays on from there.
+    video_->seekTo(1.0);
+    QVERIFY(seeked.wait(kLoadTimeoutMs));
+    QVERIFY(qAbs(seeked.constLast().at(0).toDouble() - 1.0) < 0.05);
+    video_->play();
+    QTRY_VERIFY_WITH_TIMEOUT(video_->isPlaying(), kLoadTimeoutMs);
+    QVERIFY(video_->position() >= 1.0);
+    QVERIFY(ended.wait(kLoadTimeoutMs));
+
+    // A seek past the end goes to the last picture, which is the end: play starts over.
+    video_->seekTo(60.0);
+    QVERIFY(seeked.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(video_->isAtEnd(), kLoadTimeoutMs);
+    QVERIFY(ColourCount(video_->picture()) > 4);
+    QCOMPARE(video_->timeLabel()->text(), QStringLiteral("0:03 / 0:03"));
+    video_->play();
+    QTRY_VERIFY_WITH_TIMEOUT(video_->isPlaying(), kLoadTimeoutMs);
+    QVERIFY2(video_->position() < 1.5, qPrintable(QString::number(video_->position())));
+
+    // Sound alone moves no picture.
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("tone.ogg"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    video_->play();
+    QTRY_VERIFY_WITH_TIMEOUT(video_->isPlaying(), kLoadTimeoutMs);
+    QVERIFY(!video_->isPictureMoving());
 }
 
 namespace {

@@ -15,6 +15,8 @@ namespace {
 
 // The player window's title is blank; the window system shows no text for it.
 const QString kPlayerTitle = QStringLiteral(" ");
+// A large screen, where a window left where it was first made lies far from the middle.
+const QSize kScreen(1920, 1200);
 
 void End(QProcess& process)
 {
@@ -49,7 +51,7 @@ private:
 
 void CommandLineJourneyTest::initTestCase()
 {
-    x_ = std::make_unique<XSession>();
+    x_ = std::make_unique<XSession>(kScreen.width(), kScreen.height());
     if (!x_->isRunning()) {
         QSKIP("Xvfb is not installed");
     }
@@ -100,10 +102,25 @@ void CommandLineJourneyTest::fileThatCannotBePlayedGetsTheVideoWindowsMessage()
     flickbin.setProcessEnvironment(x_->environment());
     flickbin.start(copy.executable(), {file});
     QVERIFY(flickbin.waitForStarted());
-    QVERIFY2(!x_->waitForWindow(kPlayerTitle, 20000).isEmpty(), "the player window did not appear");
-    QVERIFY2(!x_->waitForWindow(QStringLiteral("Flickbin 1.40"), 30000).isEmpty(),
-             "no message for a file that cannot be played");
+    const QString player = x_->waitForWindow(kPlayerTitle, 20000);
+    QVERIFY2(!player.isEmpty(), "the player window did not appear");
+    const QString message = x_->waitForWindow(QStringLiteral("Flickbin 1.40"), 30000);
+    QVERIFY2(!message.isEmpty(), "no message for a file that cannot be played");
     QCOMPARE(flickbin.state(), QProcess::Running);
+    // The message lies over the middle of the player, itself in the middle of the
+    // screen, even when it comes before the player was ever placed. The centres differ
+    // by no more than the frames' title bars.
+    QTest::qWait(700);
+    const QPoint playerCentre = x_->windowGeometry(player).center();
+    const QPoint messageCentre = x_->windowGeometry(message).center();
+    const QPoint screenCentre(kScreen.width() / 2, kScreen.height() / 2);
+    QVERIFY2((messageCentre - playerCentre).manhattanLength() < 30,
+             qPrintable(QStringLiteral("message at %1,%2, player at %3,%4")
+                            .arg(messageCentre.x())
+                            .arg(messageCentre.y())
+                            .arg(playerCentre.x())
+                            .arg(playerCentre.y())));
+    QVERIFY((playerCentre - screenCentre).manhattanLength() < 30);
     End(flickbin);
 }
 

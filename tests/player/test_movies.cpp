@@ -2,6 +2,7 @@
 // real clicks and the real movie book and chooser.
 
 #include "app/globals.h"
+#include "app/resumepoints.h"
 #include "app/twips.h"
 #include "book/config.h"
 #include "chooser/modlg.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -24,6 +26,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -86,7 +90,8 @@ private Q_SLOTS:
     void bookButtonOpensOneBook();
     void handOverOpensTheEntrySelectedWhenItFires();
     void handOverWithoutBookOrSelectionDoesNothing();
-    void handOverRestoresAMinimisedWindow();
+    void handOverMakesTheWindowNormal_data();
+    void handOverMakesTheWindowNormal();
     void fitsAndCentresButLeavesMinimisedAlone();
     void openMovieThroughTheChooser();
     void closingSavesBookThenSettings();
@@ -94,6 +99,10 @@ private Q_SLOTS:
     void fullScreenAndBack();
     void fullScreenHidesTheRowWhilePlaying();
     void droppedFileOpens();
+    void clipOpensWhereItWasLeft_data();
+    void clipOpensWhereItWasLeft();
+    void volumeAndMuteKeptAcrossARestart_data();
+    void volumeAndMuteKeptAcrossARestart();
 
 private:
     void selectEntry(config* book, int row) const;
@@ -298,18 +307,37 @@ void MoviesTest::handOverWithoutBookOrSelectionDoesNothing()
     QVERIFY(player.MCIWnd1()->fileName().isEmpty());
 }
 
-void MoviesTest::handOverRestoresAMinimisedWindow()
+void MoviesTest::handOverMakesTheWindowNormal_data()
 {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("minimised") << "minimised";
+    QTest::newRow("maximised") << "maximised";
+    QTest::newRow("full screen") << "full screen";
+}
+
+void MoviesTest::handOverMakesTheWindowNormal()
+{
+    QFETCH(QString, state);
     folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
     RecordingVideoEngines engines;
     movies player;
     player.show();
     player.CUAToolButton(4)->click();
     selectEntry(player.movieBook(), 1);
-    player.showMinimized();
-    QTRY_VERIFY(player.isMinimized());
+    if (state == QStringLiteral("minimised")) {
+        player.showMinimized();
+        QTRY_VERIFY(player.isMinimized());
+    } else if (state == QStringLiteral("maximised")) {
+        player.showMaximized();
+        QTRY_VERIFY(player.isMaximized());
+    } else {
+        player.setShowingFullScreen(true);
+        QTRY_VERIFY(player.isFullScreen());
+    }
     player.movieBook()->CUAToolButton(1)->click();
-    QTRY_VERIFY(!player.isMinimized());
+    QTRY_VERIFY(!player.daemon()->isActive());
+    QTRY_COMPARE(player.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
+    QVERIFY(!player.isShowingFullScreen());
     QCOMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(1)))});
 }
 
@@ -597,6 +625,152 @@ void MoviesTest::droppedFileOpens()
     QVERIFY(boxes_->shown.isEmpty());
     // The temporary folder cannot name it to remove it.
     ::unlink(name.constData());
+}
+
+namespace {
+
+// A 30 s clip with a key frame every second, made once for the tests that need its length.
+QByteArray LongClip(QString* error)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("thirty seconds.mkv"));
+    if (!QFile::exists(path) && !RunFfmpeg({"-f", "lavfi", "-i", "testsrc=s=160x120:r=10", "-t", "30", "-g",
+                                            "10", "-pix_fmt", "yuv420p", path},
+                                           error)) {
+        return {};
+    }
+    return QFile::encodeName(path);
+}
+
+// A player started on the test's folder, as the program starts.
+struct StartedPlayer
+{
+    bool start()
+    {
+        if (!player.load()) {
+            return false;
+        }
+        player.show();
+        return QTest::qWaitForWindowExposed(&player);
+    }
+    bool openAndWait(const QByteArray& file)
+    {
+        player.openFile(file);
+        return QTest::qWaitFor([this] { return player.MCIWnd1()->duration() > 0.0; }, 20000);
+    }
+
+    ScriptedInstanceGuard alone{true};
+    movies player;
+};
+
+} // namespace
+
+void MoviesTest::clipOpensWhereItWasLeft_data()
+{
+    QTest::addColumn<double>("leftAt");
+    QTest::addColumn<bool>("playedToEnd");
+    QTest::addColumn<bool>("leftForAnother");
+    QTest::addColumn<int>("opensAt");
+    QTest::newRow("closed half-way") << 10.0 << false << false << 10;
+    QTest::newRow("another clip opened") << 10.0 << false << true << 10;
+    QTest::newRow("closed in the first 5 s") << 4.0 << false << false << 0;
+    QTest::newRow("closed in the last 5 s") << 26.0 << false << false << 0;
+    QTest::newRow("played to its end") << 27.0 << true << false << 0;
+}
+
+void MoviesTest::clipOpensWhereItWasLeft()
+{
+    QFETCH(double, leftAt);
+    QFETCH(bool, playedToEnd);
+    QFETCH(bool, leftForAnother);
+    QFETCH(int, opensAt);
+    QString error;
+    const QByteArray clip = LongClip(&error);
+    if (clip.isEmpty()) {
+        QSKIP(qPrintable(error));
+    }
+    // Left once half-way before, so that leaving it otherwise must forget that place.
+    {
+        ResumePoints earlier;
+        LeaveClip(earlier, clip, 15.0, 30.0);
+        folder_->write(kResumeFileName, FormatResumePoints(earlier));
+    }
+    const QByteArray settings = ".main\r\nkept\r\n";
+    folder_->write(QStringLiteral("flickbin.fil"), settings);
+    {
+        StartedPlayer first;
+        QVERIFY(first.start());
+        VideoWindow* video = first.player.MCIWnd1();
+        QVERIFY(first.openAndWait(clip));
+        QTRY_COMPARE(video->position(), 15.0);
+        video->seekTo(leftAt);
+        QTRY_COMPARE(qRound(video->position()), qRound(leftAt));
+        if (playedToEnd) {
+            video->play();
+            QTRY_VERIFY_WITH_TIMEOUT(video->position() > 29.0 && !video->isPlaying(), 10000);
+        }
+        if (leftForAnother) {
+            QVERIFY(first.openAndWait(QFile::encodeName(ClipPath(kClips.at(0)))));
+        }
+        first.player.close();
+    }
+    // The settings file keeps its lines as they always were.
+    const QByteArray written = folder_->read(QStringLiteral("flickbin.fil"));
+    QVERIFY(written.startsWith(settings));
+    QCOMPARE(written.count("\r\n"), 32);
+
+    ResetGlobals();
+    StartedPlayer second;
+    QVERIFY(second.start());
+    VideoWindow* video = second.player.MCIWnd1();
+    QVERIFY(second.openAndWait(clip));
+    QTRY_COMPARE(qRound(video->position()), opensAt);
+    QTest::qWait(300);
+    QCOMPARE(qRound(video->position()), opensAt);
+    // Opened paused there, and the play bar shows it.
+    QVERIFY(!video->isPlaying());
+    QCOMPARE(qRound(video->positionBar()->value() / 1000.0), opensAt);
+    QCOMPARE(video->timeLabel()->text(), PlayTimeText(opensAt, 30.0));
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MoviesTest::volumeAndMuteKeptAcrossARestart_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<bool>("muted");
+    QTest::newRow("lowered") << 300 << false;
+    QTest::newRow("muted at a volume") << 600 << true;
+    QTest::newRow("full, muted") << 1000 << true;
+}
+
+void MoviesTest::volumeAndMuteKeptAcrossARestart()
+{
+    QFETCH(int, volume);
+    QFETCH(bool, muted);
+    RecordingVideoEngines engines;
+    {
+        StartedPlayer first;
+        QVERIFY(first.start());
+        QCOMPARE(first.player.MCIWnd1()->settings().volume, 1000);
+        first.player.MCIWnd1()->setVolume(volume);
+        if (muted) {
+            first.player.MCIWnd1()->toggleMute();
+        }
+        first.player.close();
+    }
+    QCOMPARE(folder_->read(QStringLiteral("flickbin.fil")).count("\r\n"), 32);
+    QVERIFY(folder_->exists(kResumeFileName));
+
+    ResetGlobals();
+    StartedPlayer second;
+    QVERIFY(second.start());
+    VideoWindow* video = second.player.MCIWnd1();
+    QCOMPARE(video->settings().volume, muted ? 0 : volume);
+    // Unmuting goes back to the volume it had.
+    if (muted) {
+        video->toggleMute();
+        QCOMPARE(video->settings().volume, volume);
+    }
 }
 
 QTEST_MAIN(MoviesTest)

@@ -14,9 +14,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void eachClipFitsUprightOnTheScreen_data();
     void eachClipFitsUprightOnTheScreen();
     void audioAfterVideoGoesBackToTheWidthWithoutPicture();
+    void keySeeksLandWhereAskedBetweenKeyFrames();
+    void theNarrowestWindowKeepsThePositionBarsTravel();
 
 private:
     bool ffmpeg(const QStringList& arguments);
@@ -146,6 +151,31 @@ void RealClipsTest::initTestCase()
          "-c:a",
          "libvorbis",
          at("two-audio-tracks.mkv")},
+        // A key frame every 10 s, as broadcast recordings have them.
+        {"-f",
+         lavfi,
+         "-i",
+         "testsrc=s=160x120:r=25",
+         "-t",
+         "40",
+         "-c:v",
+         x264,
+         "-preset",
+         "ultrafast",
+         "-g",
+         "250",
+         "-keyint_min",
+         "250",
+         "-sc_threshold",
+         "0",
+         "-pix_fmt",
+         "yuv420p",
+         "-f",
+         "mpegts",
+         at("sparse-keys.ts")},
+        // Over an hour of a tiny picture: the play bar's longest time.
+        {"-f", lavfi, "-i", "color=gray:s=32x24:r=1", "-t", "3700", "-c:v", x264, "-preset", "ultrafast",
+         "-pix_fmt", "yuv420p", at("long.mkv")},
     };
     for (const QStringList& arguments : made) {
         QVERIFY2(ffmpeg(arguments), qPrintable(arguments.constLast() + QStringLiteral(": ") + failure_));
@@ -267,6 +297,56 @@ void RealClipsTest::audioAfterVideoGoesBackToTheWidthWithoutPicture()
     QVERIFY(waitForFit());
     QVERIFY(player_->width() < wide);
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+void RealClipsTest::keySeeksLandWhereAskedBetweenKeyFrames()
+{
+    VideoWindow* video = player_->MCIWnd1();
+    QSignalSpy loaded(video, &VideoWindow::fileLoaded);
+    QSignalSpy seeked(video, &VideoWindow::seeked);
+    video->setFileName(clip(QStringLiteral("sparse-keys.ts")));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(player_.get(), Qt::Key_Right);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!seeked.isEmpty(), kLoadTimeoutMs);
+    // The last seek's landing is told once all three have been made.
+    QTest::qWait(500);
+    QVERIFY2(qAbs(seeked.constLast().at(0).toDouble() - 15.0) < 0.05,
+             qPrintable(QString::number(seeked.constLast().at(0).toDouble())));
+    QCOMPARE(video->timeLabel()->text(), QStringLiteral("0:15 / 0:40"));
+    QTest::keyClick(player_.get(), Qt::Key_Left);
+    QVERIFY(seeked.wait(kLoadTimeoutMs));
+    QCOMPARE(video->timeLabel()->text(), QStringLiteral("0:10 / 0:40"));
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+void RealClipsTest::theNarrowestWindowKeepsThePositionBarsTravel()
+{
+    VideoWindow* video = player_->MCIWnd1();
+    QSignalSpy loaded(video, &VideoWindow::fileLoaded);
+    video->setFileName(clip(QStringLiteral("long.mkv")));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QVERIFY(waitForFit());
+    // A picture narrower than the tool row: the video window is as narrow as it gets.
+    QCOMPARE(video->width(), NarrowestVideoWindow(player_->CUAToolButton(5)->geometry().right() + 1));
+    const QSlider* bar = video->positionBar();
+    const int handle = bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, bar);
+    QVERIFY2(bar->width() - handle >= 120, qPrintable(QString::number(bar->width() - handle)));
+    // There the time gives way to the bar; with a little more room the elapsed time
+    // shows alone, whole and beside the bar, and with room enough both times.
+    QLabel* time = video->timeLabel();
+    QVERIFY(!time->isVisible());
+    video->setFilling(true);
+    video->resize(video->width() + 80, video->height());
+    QTRY_VERIFY(time->isVisible());
+    QCOMPARE(time->text(), QStringLiteral("0:00:00"));
+    QVERIFY(bar->width() - handle >= 120);
+    QVERIFY(time->width() >= time->fontMetrics().horizontalAdvance(time->text()));
+    QVERIFY(time->geometry().left() >= bar->geometry().right());
+    QVERIFY(time->geometry().right() < video->menuButton()->geometry().left());
+    video->resize(600, video->height());
+    QCOMPARE(time->text(), QStringLiteral("0:00:00 / 1:01:40"));
 }
 
 QTEST_MAIN(RealClipsTest)

@@ -162,7 +162,7 @@ public:
 
     // Answers from the event loop, as a real engine does, and only for the file asked
     // for last.
-    void open(const QByteArray& path) override
+    void open(const QByteArray& path, double /*start*/, const QList<QByteArray>& /*subtitleFiles*/) override
     {
         owner_->opened.append(path);
         const quint64 request = ++requests_;
@@ -177,6 +177,9 @@ public:
     void close() override { ++requests_; }
     void setPaused(bool paused) override { listener_->enginePausedChanged(paused); }
     void seek(double /*seconds*/) override {}
+    void seekBy(double /*seconds*/) override {}
+    void setAudioTrack(int /*id*/) override {}
+    void setSubtitleTrack(int /*id*/) override {}
     void setVolume(int /*volume*/) override {}
     void setSpeed(int /*speed*/) override {}
     bool render(QImage& /*target*/) override { return false; }

@@ -13,9 +13,11 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 
 // libmpv's own messages, silent unless turned on, e.g. QT_LOGGING_RULES="flickbin.video.debug=true".
@@ -23,7 +25,16 @@ Q_LOGGING_CATEGORY(lcVideo, "flickbin.video", QtFatalMsg)
 
 namespace {
 
-enum ObservedProperty : uint64_t { kTimePos = 1, kPause, kEofReached, kVideoParams };
+enum ObservedProperty : uint64_t {
+    kTimePos = 1,
+    kPause,
+    kEofReached,
+    kVideoParams,
+    kDuration,
+    kTrackList,
+    kAudioChoice,
+    kSubtitleChoice
+};
 
 // The least severe libmpv message level that the logging category lets through, or
 // nullptr when it lets none through.
@@ -64,8 +75,16 @@ void LogMessage(const mpv_event_log_message& message)
 // before anything else is said of it; the frame still waiting is rendered just before.
 // What is asked for comes back as a reply event, tagged with the file's entry and what
 // was asked.
-enum ReplyKind : uint64_t { kReplyTrack = 1, kReplyDuration = 2 };
+enum ReplyKind : uint64_t {
+    kReplyTrack = 1,
+    kReplyTracks,
+    kReplyDuration,
+    kReplySeekQueued,
+    kReplySeekLanded
+};
 constexpr int kReplyKindBits = 4;
+// A seek without a picture (sound alone) lands when libmpv says it has, after this.
+constexpr int kLandingWaitMs = 150;
 
 uint64_t ReplyId(int64_t entry, ReplyKind kind)
 {
@@ -83,6 +102,17 @@ const mpv_node* Find(const mpv_node& map, const char* key)
         }
     }
     return nullptr;
+}
+
+bool NodeFlag(const mpv_node* node)
+{
+    return node != nullptr && node->format == MPV_FORMAT_FLAG && node->u.flag != 0;
+}
+
+QString NodeText(const mpv_node* node)
+{
+    return node != nullptr && node->format == MPV_FORMAT_STRING ? QString::fromUtf8(node->u.string)
+                                                                : QString();
 }
 
 double NodeNumber(const mpv_node* node, double fallback)
@@ -112,12 +142,41 @@ int QuarterTurn(int64_t degrees)
     return static_cast<int>((normal + 45) / 90 % 4 * 90);
 }
 
-VideoFormat MakeFormat(QSize unturned, int rotation)
+VideoFormat MakeFormat(QSize unturned, int rotation, bool still)
 {
     if (unturned.isEmpty()) {
         return {};
     }
-    return {rotation % 180 == 0 ? unturned : unturned.transposed(), rotation};
+    return {rotation % 180 == 0 ? unturned : unturned.transposed(), rotation, still};
+}
+
+// The audio and subtitle tracks in libmpv's track list.
+MediaTracks TracksOf(const mpv_node& list)
+{
+    MediaTracks tracks;
+    if (list.format != MPV_FORMAT_NODE_ARRAY || list.u.list == nullptr) {
+        return tracks;
+    }
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        const QString type = NodeText(Find(entry, "type"));
+        QList<MediaTrack>* kind = type == QLatin1String("audio") ? &tracks.audio
+                                  : type == QLatin1String("sub") ? &tracks.subtitles
+                                                                 : nullptr;
+        if (kind == nullptr) {
+            continue;
+        }
+        kind->append({static_cast<int>(NodeNumber(Find(entry, "id"), 0.0)), NodeText(Find(entry, "title")),
+                      NodeText(Find(entry, "lang")), NodeFlag(Find(entry, "selected"))});
+    }
+    return tracks;
+}
+
+// A value for loadfile's per-file options, taken as it is whatever its bytes: libmpv's
+// counted form "%length%value" needs no escaping.
+QByteArray CountedValue(const QByteArray& value)
+{
+    return '%' + QByteArray::number(value.size()) + '%' + value;
 }
 
 // Threads for decoding, and for turning each frame into RGB: two where the machine has
@@ -191,7 +250,9 @@ public:
             // names network sockets, a playlist segments on servers. Only local
             // files may be opened that way.
             {"demuxer-lavf-o", "protocol_whitelist=file"},
-            {"autoload-files", "no"},
+            // libmpv looks for no file beside the clip; the subtitle files the window
+            // finds there are added with the clip and, left to autoload-files' default,
+            // shown as the file's own default track would be.
             {"sub-auto", "no"},
             {"audio-file-auto", "no"},
             {"cover-art-auto", "no"},
@@ -219,6 +280,12 @@ public:
         mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
         mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
         mpv_observe_property(mpv_, kVideoParams, "video-params", MPV_FORMAT_NODE);
+        mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+        mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NODE);
+        // The track list is not told of every change of choice: turning subtitles off
+        // changes only this.
+        mpv_observe_property(mpv_, kAudioChoice, "aid", MPV_FORMAT_NONE);
+        mpv_observe_property(mpv_, kSubtitleChoice, "sid", MPV_FORMAT_NONE);
         if (const char* level = LogLevelWanted()) {
             mpv_request_log_messages(mpv_, level);
         }
@@ -237,11 +304,22 @@ public:
         return true;
     }
 
-    void open(const QByteArray& path) override
+    void open(const QByteArray& path, double start, const QList<QByteArray>& subtitleFiles) override
     {
+        // Per-file options: where to start, and the subtitle files beside the clip, which
+        // libmpv shows by default over the file's own tracks.
+        QByteArrayList options;
+        if (start > 0.0 && std::isfinite(start)) {
+            options.append("start=" + QByteArray::number(start, 'f', 3));
+        }
+        for (const QByteArray& file : subtitleFiles) {
+            options.append("sub-files-append=" + CountedValue(file));
+        }
+        const QByteArray optionList = options.join(',');
         // Always an absolute local path: the engine never takes it for a URL,
         // a protocol or an option.
-        const char* command[] = {"loadfile", path.constData(), "replace", nullptr};
+        const char* command[] = {"loadfile", path.constData(), "replace",
+                                 options.isEmpty() ? nullptr : optionList.constData(), nullptr};
         // Queued before the load, and carried out in that order.
         int pause = 1;
         mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &pause);
@@ -265,6 +343,12 @@ public:
             return;
         }
         ++requests_;
+        seeksSent_ = 0;
+        seeksQueued_ = 0;
+        seekRetries_ = 0;
+        landing_ = false;
+        position_ = start;
+        setDemuxerOffset(0.0);
         current_.entry = EntryId(result);
         mpv_free_node_contents(&result);
     }
@@ -285,10 +369,19 @@ public:
 
     void seek(double seconds) override
     {
-        const QByteArray target = QByteArray::number(seconds, 'f', 3);
-        const char* command[] = {"seek", target.constData(), "absolute+exact", nullptr};
-        mpv_command_async(mpv_, 0, command);
+        seekTarget_ = seconds;
+        sendSeek(seconds, "absolute+exact");
     }
+
+    void seekBy(double seconds) override
+    {
+        seekTarget_ = (seeking() ? seekTarget_ : position_) + seconds;
+        sendSeek(seconds, "relative+exact");
+    }
+
+    void setAudioTrack(int id) override { setTrack("aid", id); }
+
+    void setSubtitleTrack(int id) override { setTrack("sid", id); }
 
     void setVolume(int volume) override
     {
@@ -339,6 +432,57 @@ private:
             self, [self] { self->takeRenderUpdate(); }, Qt::QueuedConnection);
     }
 
+    // libmpv runs the seeks it is given one after the other, a relative one from where
+    // the one before landed. The position it reports until the last has landed is on
+    // the way there: it is kept back, and the landing place is asked for then.
+    void sendSeek(double seconds, const char* how)
+    {
+        if (current_.entry == 0 || !std::isfinite(seconds)) {
+            return;
+        }
+        const QByteArray amount = QByteArray::number(seconds, 'f', 3);
+        const char* command[] = {"seek", amount.constData(), how, nullptr};
+        if (mpv_command_async(mpv_, ReplyId(current_.entry, kReplySeekQueued), command) >= 0) {
+            ++seeksSent_;
+        }
+    }
+
+    // How far before an exact seek's target the demuxer is sent: libmpv decodes from
+    // there up to the target.
+    void setDemuxerOffset(double seconds)
+    {
+        if (seconds != demuxerOffset_) {
+            demuxerOffset_ = seconds;
+            mpv_set_property_async(mpv_, 0, "hr-seek-demuxer-offset", MPV_FORMAT_DOUBLE, &seconds);
+        }
+    }
+
+    // Some demuxers (MPEG-TS) seek to a packet that is not a key frame: decoding then
+    // starts at the next key frame, past the target. The seek is made again from
+    // further back, and the file keeps what it took.
+    bool retriedOvershoot(double landed)
+    {
+        constexpr double kOvershoot = 0.5;
+        constexpr int kRetries = 3;
+        if (landed - seekTarget_ <= kOvershoot || seekRetries_ >= kRetries || !std::isfinite(seekTarget_)) {
+            seekRetries_ = 0;
+            return false;
+        }
+        ++seekRetries_;
+        setDemuxerOffset(std::min(demuxerOffset_ + (landed - seekTarget_) * 2.0, 60.0));
+        sendSeek(seekTarget_, "absolute+exact");
+        return true;
+    }
+
+    void setTrack(const char* property, int id)
+    {
+        const QByteArray value = id > 0 ? QByteArray::number(id) : QByteArray("no");
+        const char* text = value.constData();
+        mpv_set_property_async(mpv_, 0, property, MPV_FORMAT_STRING, &text);
+    }
+
+    bool seeking() const { return seeksSent_ > 0; }
+
     void discardPendingFrame()
     {
         if (render_ != nullptr && (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) != 0) {
@@ -366,6 +510,16 @@ private:
             // be rendered, and the next file waits behind it: a frame that is not shown
             // (the file was just closed, the picture is hidden) goes to a scratch image.
             renderScratch();
+        }
+        askLanding();
+    }
+
+    void askLanding()
+    {
+        if (landing_ && !seeking()) {
+            landing_ = false;
+            mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplySeekLanded), "time-pos",
+                                   MPV_FORMAT_DOUBLE);
         }
     }
 
@@ -400,7 +554,9 @@ private:
             aspect = 1.0;
         }
         current_.rotation = QuarterTurn(static_cast<int64_t>(NodeNumber(Find(track, "demux-rotation"), 0.0)));
-        return MakeFormat({PictureLength(width * aspect), PictureLength(height)}, current_.rotation);
+        current_.still = NodeFlag(Find(track, "albumart")) || NodeFlag(Find(track, "image"));
+        return MakeFormat({PictureLength(width * aspect), PictureLength(height)}, current_.rotation,
+                          current_.still);
     }
 
     void handle(const mpv_event& event)
@@ -419,10 +575,37 @@ private:
             current_.opened = true;
             mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTrack), "current-tracks/video",
                                    MPV_FORMAT_NODE);
+            mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTracks), "track-list",
+                                   MPV_FORMAT_NODE);
             mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyDuration), "duration",
                                    MPV_FORMAT_DOUBLE);
             break;
         case MPV_EVENT_GET_PROPERTY_REPLY: takeReply(event); break;
+        case MPV_EVENT_COMMAND_REPLY:
+            if (event.reply_userdata == ReplyId(current_.entry, kReplySeekQueued) && seeking()) {
+                // A seek refused (nothing to seek in) never lands: it is not waited for.
+                if (event.error < 0) {
+                    --seeksSent_;
+                } else {
+                    ++seeksQueued_;
+                }
+            }
+            break;
+        case MPV_EVENT_PLAYBACK_RESTART:
+            // Every seek sent has been taken up before this restart: the last has landed.
+            if (current_.loaded && seeking() && seeksQueued_ == seeksSent_) {
+                seeksSent_ = 0;
+                seeksQueued_ = 0;
+                // The position reads the landing once its picture has been rendered: until
+                // then it reads the target.
+                landing_ = true;
+                QTimer::singleShot(kLandingWaitMs, this, [this, entry = current_.entry] {
+                    if (entry == current_.entry) {
+                        askLanding();
+                    }
+                });
+            }
+            break;
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<const mpv_event_end_file*>(event.data);
             if (!isCurrent(end->playlist_entry_id)) {
@@ -453,11 +636,33 @@ private:
     {
         const auto entry = static_cast<int64_t>(event.reply_userdata >> kReplyKindBits);
         const uint64_t kind = event.reply_userdata & ((1U << kReplyKindBits) - 1);
-        if (!isCurrent(entry) || !current_.opened || current_.loaded) {
+        if (!isCurrent(entry) || !current_.opened) {
             return;
         }
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         const bool answered = event.error >= 0 && property != nullptr && property->data != nullptr;
+        if (kind == kReplySeekLanded) {
+            // A later seek may have been sent since; its own landing will be told.
+            if (current_.loaded && !seeking() && answered && property->format == MPV_FORMAT_DOUBLE) {
+                const double landed = *static_cast<const double*>(property->data);
+                if (retriedOvershoot(landed)) {
+                    return;
+                }
+                position_ = landed;
+                listener_->enginePositionChanged(landed);
+                listener_->engineSeeked(landed);
+            }
+            return;
+        }
+        if (kind == kReplyTracks) {
+            if (answered && property->format == MPV_FORMAT_NODE) {
+                takeTracks(TracksOf(*static_cast<const mpv_node*>(property->data)));
+            }
+            return;
+        }
+        if (current_.loaded) {
+            return;
+        }
         if (kind == kReplyTrack) {
             current_.format = answered && property->format == MPV_FORMAT_NODE
                                   ? trackFormat(*static_cast<const mpv_node*>(property->data))
@@ -473,13 +678,37 @@ private:
         current_.loaded = true;
         // The decoder may have spoken already: its size is the final word.
         if (!current_.format.display.isEmpty() && !current_.decoded.isEmpty()) {
-            current_.format = MakeFormat(current_.decoded, current_.rotation);
+            current_.format = MakeFormat(current_.decoded, current_.rotation, current_.still);
         }
+        current_.duration = duration;
         listener_->engineFileLoaded(current_.format, duration);
+        // The window may have opened another file while it was told.
+        if (isCurrent(entry)) {
+            listener_->engineTracksChanged(current_.tracks);
+        }
+    }
+
+    // Before the load the tracks are kept for it; after it, a change is told.
+    void takeTracks(const MediaTracks& tracks)
+    {
+        if (tracks == current_.tracks) {
+            return;
+        }
+        current_.tracks = tracks;
+        if (current_.loaded) {
+            listener_->engineTracksChanged(tracks);
+        }
     }
 
     void handleProperty(const mpv_event_property& property, uint64_t id)
     {
+        if (id == kAudioChoice || id == kSubtitleChoice) {
+            if (current_.loaded) {
+                mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTracks), "track-list",
+                                       MPV_FORMAT_NODE);
+            }
+            return;
+        }
         if (id == kVideoParams) {
             // The decoder's parameters, once the first picture is decoded.
             if (!current_.started) {
@@ -492,7 +721,7 @@ private:
                                          PictureLength(NodeNumber(Find(params, "dh"), 0.0)));
             }
             if (current_.loaded && !current_.format.display.isEmpty() && !current_.decoded.isEmpty()) {
-                const VideoFormat format = MakeFormat(current_.decoded, current_.rotation);
+                const VideoFormat format = MakeFormat(current_.decoded, current_.rotation, current_.still);
                 if (format != current_.format) {
                     current_.format = format;
                     listener_->engineFormatChanged(format);
@@ -506,8 +735,24 @@ private:
         switch (id) {
         // The position and the end belong to the file: an earlier file's are dropped.
         case kTimePos:
+            if (current_.loaded && !seeking() && property.format == MPV_FORMAT_DOUBLE) {
+                position_ = *static_cast<const double*>(property.data);
+                listener_->enginePositionChanged(position_);
+            }
+            break;
+        case kDuration:
             if (current_.loaded && property.format == MPV_FORMAT_DOUBLE) {
-                listener_->enginePositionChanged(*static_cast<const double*>(property.data));
+                const double duration = *static_cast<const double*>(property.data);
+                if (duration != current_.duration) {
+                    current_.duration = duration;
+                    listener_->engineDurationChanged(duration);
+                }
+            }
+            break;
+        case kTrackList:
+            // Before the load the list is asked for; after it, changes are passed on.
+            if (current_.loaded && property.format == MPV_FORMAT_NODE) {
+                takeTracks(TracksOf(*static_cast<const mpv_node*>(property.data)));
             }
             break;
         case kPause:
@@ -516,9 +761,12 @@ private:
             }
             break;
         case kEofReached:
-            if (current_.loaded && property.format == MPV_FORMAT_FLAG &&
-                *static_cast<const int*>(property.data) != 0) {
-                listener_->engineEndReached();
+            if (current_.loaded && property.format == MPV_FORMAT_FLAG) {
+                const bool atEnd = *static_cast<const int*>(property.data) != 0;
+                if (atEnd != current_.atEnd) {
+                    current_.atEnd = atEnd;
+                    listener_->engineAtEndChanged(atEnd);
+                }
             }
             break;
         default: break;
@@ -534,14 +782,27 @@ private:
         bool opened = false;
         bool loaded = false;
         int rotation = 0;
+        bool still = false;
+        bool atEnd = false;
+        double duration = 0.0;
         VideoFormat format;
         QSize decoded;
+        MediaTracks tracks;
     };
 
     VideoEngineListener* listener_;
     mpv_handle* mpv_ = nullptr;
     mpv_render_context* render_ = nullptr;
     Entry current_;
+    // Seeks sent for the current file, and how many of them libmpv has taken up.
+    int seeksSent_ = 0;
+    // Where the seeks sent are headed, and how often the last was made again.
+    double seekTarget_ = 0.0;
+    int seekRetries_ = 0;
+    double demuxerOffset_ = 0.0;
+    double position_ = 0.0;
+    bool landing_ = false;
+    int seeksQueued_ = 0;
     // Counts open and close requests, so that a queued failure of an earlier one is dropped.
     quint64 requests_ = 0;
     bool rendered_ = false;
