@@ -376,12 +376,38 @@ void DesktopTest::mediaControlsDriveThePlayer()
     QTRY_COMPARE_WITH_TIMEOUT(followedLines(),
                               (QStringList{"Stopped", "Paused", "Playing", "Paused", "Playing"}), 5000);
 
-    // Seeks land where asked, or within the second that plays after.
+    // Seeks land where asked, paused, and the desktop hears where they landed, the
+    // keys' seeks too.
+    QProcess monitor;
+    monitor.setProcessEnvironment(environment());
+    monitor.start(
+        QStringLiteral("dbus-monitor"),
+        {QStringLiteral("type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked'")});
+    QVERIFY(monitor.waitForStarted());
+    QTest::qWait(500);
+    QString monitored;
+    const auto seekedTo = [&] {
+        monitored += QString::fromUtf8(monitor.readAllStandardOutput());
+        QList<qlonglong> landed;
+        for (const QRegularExpressionMatch& match :
+             QRegularExpression(QStringLiteral("int64 (\\d+)")).globalMatch(monitored)) {
+            // To the tenth of a second: what a desktop's position bar shows.
+            landed.append(qRound64(match.captured(1).toDouble() / 1e5));
+        }
+        return landed;
+    };
     playerctl({QStringLiteral("pause")});
+    QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"), 5000);
     playerctl({QStringLiteral("position"), QStringLiteral("60")});
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(playerctl({QStringLiteral("position")}).toDouble() - 60.0) < 1.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(seekedTo(), QList<qlonglong>{600}, 5000);
+    QCOMPARE(playerctl({QStringLiteral("position")}).toDouble(), 60.0);
     playerctl({QStringLiteral("position"), QStringLiteral("10-")});
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(playerctl({QStringLiteral("position")}).toDouble() - 50.0) < 1.0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(seekedTo(), (QList<qlonglong>{600, 500}), 5000);
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), player,
+                                        QStringLiteral("key"), QStringLiteral("Right")});
+    QTRY_COMPARE_WITH_TIMEOUT(seekedTo(), (QList<qlonglong>{600, 500, 550}), 5000);
+    monitor.kill();
+    monitor.waitForFinished();
     playerctl({QStringLiteral("volume"), QStringLiteral("0.5")});
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("volume")}).toDouble(), 0.5, 5000);
     playerctl({QStringLiteral("stop")});
