@@ -2,14 +2,49 @@
 #include "base/handover.h"
 #include "base/seams.h"
 #include "base/userfolders.h"
+#include "controls/elasticpanel.h"
 #include "player/movies.h"
 #include "ui/messageboxes.h"
 #include "ui/shutdownsignals.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <clocale>
+#include <functional>
+
+namespace {
+
+// Runs its work once, from the event loop, after the watched widget's first paint:
+// for what the first look at the window must not wait for.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget* watched, std::function<void()> work)
+        : QObject(watched)
+        , work_(std::move(work))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                work_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -22,6 +57,8 @@ int main(int argc, char* argv[])
     }
     QApplication application(argc, argv);
     SetStandardMessages(&WindowMessageBoxes());
+    // Docks and task bars match the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(FLICKBIN_APP_ID));
     // libmpv needs C number formatting; Qt has just set the locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
     const CommandLine line = ParseCommandLine(ArgumentBytes(argc, argv), CurrentFolder());
@@ -57,6 +94,8 @@ int main(int argc, char* argv[])
         qWarning("flickbin: a second start cannot hand its file over: %s cannot be listened on",
                  qUtf8Printable(handOverName));
     }
+    // The panel covers the window, so its first paint is the window's.
+    new AfterFirstPaint(player.VSElastic1(), [&player] { player.offerMediaControls(); });
     player.show();
     if (!line.file.isEmpty()) {
         QTimer::singleShot(0, &player, [&player, file = line.file] { player.openFile(file); });

@@ -165,6 +165,12 @@ int config::selectedIndex() const
     return item != nullptr && item->isSelected() ? List1_->row(item) : -1;
 }
 
+QString config::selectedTitle() const
+{
+    const int index = selectedIndex();
+    return index < 0 ? QString() : List1_->item(index)->text();
+}
+
 QList<MovieEntry> config::entries() const
 {
     QList<MovieEntry> all;

@@ -32,6 +32,7 @@ public:
     // can be current (the keyboard's position) without being selected.
     int selectedIndex() const;
     int selectedPosition() const override { return selectedIndex(); }
+    QString selectedTitle() const override;
 
     // The list file, as built while loading.
     QString listFilePath() const { return listFile_; }

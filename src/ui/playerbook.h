@@ -5,6 +5,7 @@
 // opens as the book's owner, and reads the book's selection through BookSelection.
 
 class QColor;
+class QString;
 class QTimer;
 class QWidget;
 
@@ -29,4 +30,6 @@ public:
     virtual ~BookSelection() = default;
     // The position of the selected entry in the book's list (List1), -1 when none.
     virtual int selectedPosition() const = 0;
+    // The selected entry's title as the list shows it; empty when none is selected.
+    virtual QString selectedTitle() const = 0;
 };
