@@ -4,6 +4,8 @@
 // engine lives in a library of its own that is loaded at run time; tests may install
 // a scripted one.
 
+#include "controls/mediatracks.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -27,26 +29,6 @@ struct VideoFormat
     bool still = false;
 
     bool operator==(const VideoFormat&) const = default;
-};
-
-// An audio or subtitle track of the open file, as the engine names it.
-struct MediaTrack
-{
-    // The engine's number for the track among the tracks of its kind, from 1.
-    int id = 0;
-    QString title;
-    QString language;
-    bool selected = false;
-
-    bool operator==(const MediaTrack&) const = default;
-};
-
-struct MediaTracks
-{
-    QList<MediaTrack> audio;
-    QList<MediaTrack> subtitles;
-
-    bool operator==(const MediaTracks&) const = default;
 };
 
 // What the engine reports, always about the file opened last: an event that belongs
