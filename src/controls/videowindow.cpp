@@ -99,22 +99,9 @@ bool VideoWindow::ensureEngine()
 void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
 {
     fileName_ = path;
-    format_ = {};
-    duration_ = 0.0;
     const double start = std::isfinite(startSeconds) ? qMax(0.0, startSeconds) : 0.0;
-    position_ = path.isEmpty() ? 0.0 : start;
-    atEnd_ = false;
-    engineAtEnd_ = false;
-    seekedToEnd_ = false;
-    loaded_ = false;
-    tracks_ = {};
-    playBar_->setTracks(tracks_);
-    setPlaying(false);
-    updatePictureMoving();
+    forgetFile(path.isEmpty() ? 0.0 : start);
     surface_->clear();
-    playBar_->setPlayEnabled(false);
-    playBar_->setSeekable(false);
-    playBar_->setTimeKnown(false);
     playBar_->setDuration(0.0);
     playBar_->setPosition(position_, false);
     layoutParts();
@@ -147,6 +134,24 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
     // The control keeps its size until this file's outcome is known, so that the
     // window does not collapse and grow back between two clips.
     engine_->open(absolute, start, SubtitleFilesBeside(absolute));
+}
+
+void VideoWindow::forgetFile(double position)
+{
+    format_ = {};
+    duration_ = 0.0;
+    position_ = position;
+    atEnd_ = false;
+    engineAtEnd_ = false;
+    seekedToEnd_ = false;
+    loaded_ = false;
+    tracks_ = {};
+    playBar_->setTracks(tracks_);
+    setPlaying(false);
+    updatePictureMoving();
+    playBar_->setPlayEnabled(false);
+    playBar_->setSeekable(false);
+    playBar_->setTimeKnown(false);
 }
 
 void VideoWindow::setSizeLimits(int minimumWidth, QSize maximumSize)
@@ -404,20 +409,7 @@ void VideoWindow::engineFailed(const QString& reason)
 {
     const QString file = shownName_ ? shownName_(fileName_) : QFile::decodeName(fileName_);
     fileName_.clear();
-    format_ = {};
-    duration_ = 0.0;
-    position_ = 0.0;
-    atEnd_ = false;
-    engineAtEnd_ = false;
-    seekedToEnd_ = false;
-    loaded_ = false;
-    tracks_ = {};
-    playBar_->setTracks(tracks_);
-    setPlaying(false);
-    updatePictureMoving();
-    playBar_->setPlayEnabled(false);
-    playBar_->setSeekable(false);
-    playBar_->setTimeKnown(false);
+    forgetFile(0.0);
     if (engine_) {
         engine_->close();
     }

@@ -155,6 +155,8 @@ private:
 
     bool ensureEngine();
     void connectPlayBar();
+    // What was known of the last file goes; the position is where the next one starts.
+    void forgetFile(double position);
     // The one place where the play state changes.
     void setPlaying(bool playing);
     void updatePictureMoving();
