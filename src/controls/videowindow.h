@@ -19,10 +19,11 @@ class QTimer;
 class QToolButton;
 class VideoSurface;
 
-// The video window: a picture area above its own play bar, wired to the engine.
-// Setting the file name opens the file paused; once the picture's displayed size is known the control takes
-// that size, within the limits its owner sets, plus its play bar. It tells the user of
-// a file it cannot play itself, through the notice its owner hands it.
+// The video window: the picture area (VideoSurface) above the play bar (PlayBar), both
+// wired here to the engine. Setting the file name opens the file paused; once the
+// picture's displayed size is known the control takes that size, within the limits its
+// owner sets, plus its play bar. It tells the user of a file it cannot play itself,
+// through the notice its owner hands it.
 class VideoWindow : public QWidget, private VideoEngineListener
 {
     Q_OBJECT
