@@ -3,12 +3,12 @@
 #include "base/droppedfiles.h"
 #include "base/globals.h"
 #include "base/lines.h"
-#include "base/ownfile.h"
 #include "base/paths.h"
 #include "base/savefile.h"
 #include "base/seams.h"
 #include "base/startup.h"
 #include "base/userfolders.h"
+#include "book/bookfile.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 #include "chooser/modlg.h"
@@ -21,7 +21,6 @@
 #include "ui/windowservices.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -52,19 +51,6 @@ constexpr int kTitleRole = Qt::UserRole;
 constexpr int kThirdLineRole = Qt::UserRole + 1;
 
 const QString kDeleteQuestion = QStringLiteral("are you sure you want to delete this item?");
-
-QString FullBookText()
-{
-    return QStringLiteral("The movie book is full: it holds %1 movies, as many as it can. "
-                          "Delete one before adding another.")
-        .arg(kMovieSlots);
-}
-
-// The list file's name as messages show it.
-QString Native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 } // namespace
 
@@ -203,53 +189,22 @@ void config::loadBook()
     setWindowTitle(gAppTitle + QStringLiteral(" Movie Book"));
     listFile_ = JoinPath(MovieListFolder(), QStringLiteral("movies.txt"));
 
-    QByteArray data;
-    bool whole = true;
-    QString error;
-    switch (ReadOwnFile(listFile_, -1, &data, &whole, &error)) {
-    case OwnFileRead::Read: break;
-    case OwnFileRead::Missing:
-        // A first run: created empty, never through a link that appeared meanwhile.
-        if (!SaveFileWhole(listFile_, QByteArray(), &error)) {
-            Messages().warning(player_, gApplicationTitle,
-                               QStringLiteral("The movie book %1 could not be created: %2\n"
-                                              "Movies added now may not be kept.")
-                                   .arg(Native(listFile_), error));
+    const OpenedBook opened = OpenBookFile(listFile_, kMovieSlots);
+    for (const OpenedBook::Message& message : std::as_const(opened.messages)) {
+        if (message.kind == OpenedBook::Message::Kind::Warning) {
+            Messages().warning(player_, gApplicationTitle, message.text);
+        } else {
+            Messages().notice(player_, gApplicationTitle, message.text);
         }
-        break;
-    case OwnFileRead::Refused:
-    case OwnFileRead::Failed:
-        readOnly_ = true;
-        readOnlyReason_ = error;
-        Messages().warning(player_, gApplicationTitle,
-                           QStringLiteral("The movie book %1 could not be read: %2\n"
-                                          "It will not be saved while the movie book is open, so "
-                                          "the file keeps what it holds.")
-                               .arg(Native(listFile_), error));
-        break;
     }
-
-    QList<MovieEntry> read = ReadMovieList(data, &tail_);
-    onDisk_ = read;
+    readOnly_ = opened.readOnly;
+    readOnlyReason_ = opened.readOnlyReason;
+    tail_ = opened.tail;
+    onDisk_ = opened.entries;
+    QList<MovieEntry> read = opened.entries;
     if (read.size() > kMovieSlots) {
         beyond_ = read.mid(kMovieSlots);
         read.resize(kMovieSlots);
-        Messages().notice(player_, gApplicationTitle,
-                          QStringLiteral("The movie book %1 holds %2 movies, more than the %3 it can show. "
-                                         "The first %3 are shown; the others stay in the file as they are.")
-                              .arg(Native(listFile_))
-                              .arg(read.size() + beyond_.size())
-                              .arg(kMovieSlots));
-    }
-    if (TailHoldsText(tail_)) {
-        // Told once, here: the part stays in the file through every save.
-        const qsizetype stop = data.size() - tail_.size();
-        Messages().notice(player_, gApplicationTitle,
-                          QStringLiteral("Reading the movie book %1 stopped at line %2: an empty title, "
-                                         "or a title with no path after it, ends the list. The rest of "
-                                         "the file is kept unchanged but not shown.")
-                              .arg(Native(listFile_))
-                              .arg(SplitLines(data.left(stop)).size() + 1));
     }
     for (const MovieEntry& entry : std::as_const(read)) {
         listEntry(entry);
@@ -363,7 +318,7 @@ void config::addEntry()
         return;
     }
     if (List1_->count() >= kMovieSlots) {
-        Messages().notice(this, gApplicationTitle, FullBookText());
+        Messages().notice(this, gApplicationTitle, BookFullText(kMovieSlots));
         return;
     }
     gChooserPattern = QStringLiteral("*.*");
@@ -376,10 +331,7 @@ void config::addEntry()
     const MovieEntry entry{FileText(title), gChooserResult};
     if (!IsStorableEntry(entry)) {
         // A line break would split the entry and shift every one after it in the file.
-        Messages().warning(this, gApplicationTitle,
-                           QStringLiteral("%1 cannot be kept in the movie book: the movie book cannot "
-                                          "store a name that holds a line break.")
-                               .arg(DisplayName(gChooserResult)));
+        Messages().warning(this, gApplicationTitle, LineBreakText(DisplayName(gChooserResult)));
         return;
     }
     appendEntry(entry);
@@ -412,12 +364,7 @@ bool config::refusedAsReadOnly()
     if (!readOnly_) {
         return false;
     }
-    Messages().warning(this, gApplicationTitle,
-                       QStringLiteral("The movie book %1 could not be read when it opened (%2), so it is "
-                                      "read-only: nothing can be added to it or deleted from it.\n"
-                                      "The file keeps what it holds. Mend it, then close the movie book "
-                                      "and open it again.")
-                           .arg(Native(listFile_), readOnlyReason_));
+    Messages().warning(this, gApplicationTitle, ReadOnlyBookText(listFile_, readOnlyReason_));
     return true;
 }
 
@@ -432,14 +379,11 @@ void config::addDroppedFiles(const QList<QByteArray>& files)
         }
         const MovieEntry entry{TitleOfFile(path), path};
         if (!IsStorableEntry(entry)) {
-            Messages().warning(this, gApplicationTitle,
-                               QStringLiteral("%1 cannot be kept in the movie book: the movie book cannot "
-                                              "store a name that holds a line break.")
-                                   .arg(DisplayName(path)));
+            Messages().warning(this, gApplicationTitle, LineBreakText(DisplayName(path)));
             continue;
         }
         if (List1_->count() >= kMovieSlots) {
-            Messages().notice(this, gApplicationTitle, FullBookText());
+            Messages().notice(this, gApplicationTitle, BookFullText(kMovieSlots));
             break;
         }
         appendEntry(entry);
@@ -507,11 +451,7 @@ void config::saveBook()
         // The save at closing is the last chance, so its failure is always told, and
         // the user may free space or mend the folder and try again.
         if (unloaded_) {
-            if (!Messages().retry(this, gApplicationTitle,
-                                  QStringLiteral("The movie book could not be saved to %1: %2\n"
-                                                 "The file was left as it was: the changes made since it "
-                                                 "was last saved are not in it.")
-                                      .arg(Native(listFile_), error))) {
+            if (!Messages().retry(this, gApplicationTitle, BookSaveFailedText(listFile_, error, true))) {
                 return;
             }
             continue;
@@ -520,12 +460,7 @@ void config::saveBook()
         // The entries stay in the list, so the next save that works writes them all.
         if (!saveFailing_) {
             saveFailing_ = true;
-            Messages().warning(this, gApplicationTitle,
-                               QStringLiteral("The movie book could not be saved to %1: %2\n"
-                                              "The file was left as it was. The movie book keeps its "
-                                              "entries and saves them at the next change and when it "
-                                              "closes.")
-                                   .arg(Native(listFile_), error));
+            Messages().warning(this, gApplicationTitle, BookSaveFailedText(listFile_, error, false));
         }
         return;
     }
