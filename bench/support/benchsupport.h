@@ -4,6 +4,8 @@
 // outside, a private X server, a copy of the program in a fresh folder, and the
 // table of ratios the benchmarks print.
 
+#include "support/xserver.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -96,14 +98,13 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    bool running() const { return !display_.isEmpty(); }
-    QString display() const { return display_; }
+    bool running() const { return server_.running(); }
+    QString display() const { return server_.display(); }
     // Environment entries for a child that should run on this server.
     QStringList environment() const;
 
 private:
-    Child server_;
-    QString display_;
+    testing::PrivateXServer server_;
     QTemporaryDir runtime_;
 };
 
