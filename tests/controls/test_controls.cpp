@@ -25,14 +25,10 @@
 
 namespace {
 
-QImage Picture(int number, QSize size, qreal ratio)
+// The picture as a tool button gets it.
+QImage Picture(int number, QSize size)
 {
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    DrawStockPicture(painter, QRectF(QPointF(0, 0), QSizeF(size)), number);
-    return image;
+    return StockPictureIcon(number).pixmap(size).toImage();
 }
 
 int OpaquePixels(const QImage& image)
@@ -76,8 +72,8 @@ void ControlsTest::everyStockPictureIsDrawnAndDistinct()
 {
     QList<QImage> drawn;
     for (int number : kPictures) {
-        QVERIFY(IsStockPicture(number));
-        const QImage image = Picture(number, QSize(18, 16), 1.0);
+        QVERIFY(!StockPictureIcon(number).isNull());
+        const QImage image = Picture(number, QSize(18, 16));
         // Something recognisable: a good part of the button face is covered.
         QVERIFY2(OpaquePixels(image) > 18 * 16 / 5, qPrintable(QString::number(number)));
         for (const QImage& other : drawn) {
@@ -89,8 +85,7 @@ void ControlsTest::everyStockPictureIsDrawnAndDistinct()
 
 void ControlsTest::unknownPictureDrawsNothing()
 {
-    QVERIFY(!IsStockPicture(4));
-    QCOMPARE(OpaquePixels(Picture(4, QSize(18, 16), 1.0)), 0);
+    QCOMPARE(OpaquePixels(Picture(4, QSize(18, 16))), 0);
     QVERIFY(StockPictureIcon(4).isNull());
 }
 
