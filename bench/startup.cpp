@@ -1,5 +1,6 @@
 // Start-up: exec to the first drawing into the player window, side by side with a bare
-// Qt window of the player's own initial size (243 x 78). Each program runs in turn under
+// Qt window of the player's own initial size (measured on the start that writes the
+// settings file: 250 x 98 with Debian's fonts). Each program runs in turn under
 // a private X server without a window manager and is watched from another process: the
 // first drawing is the first DAMAGE the server reports inside the window.
 //
@@ -26,13 +27,6 @@
 #include <vector>
 
 using namespace bench;
-
-namespace {
-
-constexpr int kPlayerWidth = 243;
-constexpr int kPlayerHeight = 78;
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -69,8 +63,6 @@ int main(int argc, char* argv[])
         int width = 0;
         int height = 0;
     };
-    const QStringList size{QStringLiteral("--size"),
-                           QStringLiteral("%1x%2").arg(kPlayerWidth).arg(kPlayerHeight)};
     std::vector<Subject> subjects{
         {QStringLiteral("flickbin, first start"), kFirstStart, BinFolder(), {}, {}},
         {QStringLiteral("flickbin, later start"), kLaterStart, later.executable(), {}, {}},
@@ -98,18 +90,30 @@ int main(int argc, char* argv[])
             {QStringLiteral("other build, later start"), kLaterStart, otherLater->executable(), {}, {}});
     }
     const QString settingsFile = QStringLiteral("/flickbin.fil");
-    // A later start needs a start before it, which writes the settings file.
+    // A later start needs a start before it, which writes the settings file. That start
+    // also tells the size the player first draws at, which the bare windows take.
+    int playerWidth = 0;
+    int playerHeight = 0;
     for (const ProgramCopy* copy : {&later, otherLater.get()}) {
         if (copy == nullptr) {
             continue;
         }
         Child child;
-        CloseWindowed(watcher, child,
-                      StartWindowed(watcher, child, copy->executable(), {}, server.environment()));
+        const WindowRun run = StartWindowed(watcher, child, copy->executable(), {}, server.environment());
+        CloseWindowed(watcher, child, run);
         if (!QFile::exists(copy->folder() + settingsFile)) {
             Fail(QStringLiteral("the first start wrote no settings file"));
         }
+        if (copy == &later) {
+            playerWidth = run.width;
+            playerHeight = run.height;
+        }
     }
+    if (playerWidth <= 0 || playerHeight <= 0) {
+        Fail(QStringLiteral("the player drew into no window"));
+    }
+    const QStringList size{QStringLiteral("--size"),
+                           QStringLiteral("%1x%2").arg(playerWidth).arg(playerHeight)};
     for (int round = 0; round < options.warmups + options.runs; ++round) {
         for (Subject& subject : subjects) {
             // A first start runs from a folder copied just now, as a user unpacks it.
@@ -144,17 +148,18 @@ int main(int argc, char* argv[])
         }
     }
     for (const Subject& subject : subjects) {
-        if (subject.width != kPlayerWidth || subject.height != kPlayerHeight) {
+        if (subject.width != playerWidth || subject.height != playerHeight) {
             Fail(QStringLiteral("%1 drew into a window of %2 x %3, not %4 x %5")
                      .arg(subject.name)
                      .arg(subject.width)
                      .arg(subject.height)
-                     .arg(kPlayerWidth)
-                     .arg(kPlayerHeight));
+                     .arg(playerWidth)
+                     .arg(playerHeight));
         }
     }
 
-    const QString note = QStringLiteral("243 x 78, median of %1").arg(options.runs);
+    const QString note =
+        QStringLiteral("%1 x %2, median of %3").arg(playerWidth).arg(playerHeight).arg(options.runs);
     const Subject& bare = subjects[2];
     PrintRow({QStringLiteral("Start-up, first start (fresh folder, no settings file): exec to first drawing"),
               QStringLiteral("ms"), Median(subjects[0].paintMs), Median(bare.paintMs), 1.15, bare.name, note},

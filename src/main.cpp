@@ -3,12 +3,47 @@
 #include "app/seams.h"
 #include "app/shutdownsignals.h"
 #include "app/userfolders.h"
+#include "controls/elasticpanel.h"
 #include "player/movies.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <clocale>
+#include <functional>
+
+namespace {
+
+// Runs its work once, from the event loop, after the watched widget's first paint:
+// for what the first look at the window must not wait for.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget* watched, std::function<void()> work)
+        : QObject(watched)
+        , work_(std::move(work))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                work_();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -20,6 +55,8 @@ int main(int argc, char* argv[])
         return AnswerCommandLine(early);
     }
     QApplication application(argc, argv);
+    // Docks and task bars match the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(FLICKBIN_APP_ID));
     // libmpv needs C number formatting; Qt has just set the locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
     const CommandLine line = ParseCommandLine(ArgumentBytes(argc, argv), CurrentFolder());
@@ -52,6 +89,8 @@ int main(int argc, char* argv[])
     // Without a listener the program still runs: a second start's file then meets the
     // one-copy refusal, as it would without a hand-over at all.
     [[maybe_unused]] const bool listening = handOver.listen(handOverName);
+    // The panel covers the window, so its first paint is the window's.
+    new AfterFirstPaint(player.VSElastic1(), [&player] { player.offerMediaControls(); });
     player.show();
     if (!line.file.isEmpty()) {
         QTimer::singleShot(0, &player, [&player, file = line.file] { player.openFile(file); });

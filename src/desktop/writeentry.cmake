@@ -13,5 +13,8 @@ if(exec MATCHES "[^A-Za-z0-9_./+,:@=-]")
   set(exec "\"${exec}\"")
 endif()
 string(REPLACE "%" "%%" FLICKBIN_EXEC "${exec}")
+# Qt names the window's class (WM_CLASS) after the application, by default the
+# executable's name; docks match the window to this entry by it.
+get_filename_component(FLICKBIN_WM_CLASS "${EXECUTABLE}" NAME)
 configure_file("${ENTRY_IN}" "${ENTRY_OUT}" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${ENTRY_OUT}")

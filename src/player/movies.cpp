@@ -18,6 +18,8 @@
 #include "controls/videowindow.h"
 #include "player/colourcycle.h"
 #include "player/hlp.h"
+#include "player/mediacontrols.h"
+#include "player/screenawake.h"
 #include "player/windowfit.h"
 
 #include <QApplication>
@@ -62,6 +64,8 @@ movies::movies(QWidget* parent)
     , Timer1_(new QTimer(VSElastic1_))
     , MCIWnd1_(new VideoWindow(VSElastic1_))
     , chromeTimer_(new QTimer(this))
+    , screenAwake_(new ScreenAwake(QStringLiteral("Flickbin"), QStringLiteral("Playing a video"), this))
+    , mediaControls_(nullptr)
 {
     setObjectName(QStringLiteral("movies"));
     // An empty title would make the window system show the program's name instead.
@@ -121,6 +125,39 @@ movies::movies(QWidget* parent)
         }
         chromeTimer_->start();
     });
+    // The screen stays awake while a picture plays; the media controls follow the clip.
+    connect(MCIWnd1_, &VideoWindow::pictureMovingChanged, screenAwake_, &ScreenAwake::setHeld);
+    mediaControls_ = new MediaControls(
+        {
+            .fileName = [this] { return MCIWnd1_->fileName(); },
+            .isPlaying = [this] { return MCIWnd1_->isPlaying(); },
+            .position = [this] { return MCIWnd1_->position(); },
+            .duration = [this] { return MCIWnd1_->duration(); },
+            .volume = [this] { return MCIWnd1_->settings().volume / 1000.0; },
+            .rate = [this] { return MCIWnd1_->settings().speed / 1000.0; },
+            .play = [this] { MCIWnd1_->play(); },
+            .pause = [this] { MCIWnd1_->stop(); },
+            .seekTo = [this](double seconds) { MCIWnd1_->seekTo(seconds); },
+            .setVolume = [this](double volume) { MCIWnd1_->setVolume(qRound(volume * 1000.0)); },
+            .setRate = [this](double rate) { MCIWnd1_->setSpeed(qRound(rate * 1000.0)); },
+            .openFile = [this](const QByteArray& file) { openFile(file); },
+            .raise =
+                [this] {
+                    if (isMinimized()) {
+                        showNormal();
+                    }
+                    raise();
+                    activateWindow();
+                },
+            .quit = [this] { close(); },
+        },
+        QStringLiteral(FLICKBIN_APP_ID), this);
+    connect(MCIWnd1_, &VideoWindow::fileLoaded, mediaControls_, &MediaControls::clipChanged);
+    connect(MCIWnd1_, &VideoWindow::failed, mediaControls_, &MediaControls::clipChanged);
+    connect(MCIWnd1_, &VideoWindow::playingChanged, mediaControls_, &MediaControls::stateChanged);
+    connect(MCIWnd1_, &VideoWindow::endReached, mediaControls_, &MediaControls::stateChanged);
+    connect(MCIWnd1_, &VideoWindow::volumeChanged, mediaControls_, &MediaControls::stateChanged);
+    connect(MCIWnd1_, &VideoWindow::seeked, mediaControls_, &MediaControls::seeked);
     addKeys();
     // A file dropped on the window opens as the open button would open it.
     setAcceptDrops(true);
@@ -200,12 +237,14 @@ void movies::openMovie()
     if (gChooserCancelled) {
         return;
     }
+    mediaControls_->setTitle({});
     playClip(gChooserResult);
 }
 
 void movies::openFile(const QByteArray& file)
 {
     PreloadVideoEngine();
+    mediaControls_->setTitle({});
     playClip(file);
 }
 
@@ -229,6 +268,12 @@ void movies::leaveClip()
     // A place is a convenience: a file that cannot be written is not worth a message
     // at every clip, and the settings file's save tells of a folder that fails.
     resume_.save(nullptr);
+}
+
+void movies::offerMediaControls()
+{
+    // Without a session bus there are simply no media controls.
+    [[maybe_unused]] const bool offered = mediaControls_->offer();
 }
 
 void movies::showMovieBook()
@@ -295,6 +340,7 @@ void movies::handOver()
     if (index < 0 || index >= config_->List1()->count() || index >= kMovieSlots) {
         return;
     }
+    mediaControls_->setTitle(config_->List1()->item(index)->text());
     playClip(gMoviePaths.at(static_cast<std::size_t>(index)));
 }
 
@@ -419,6 +465,8 @@ void movies::closeEvent(QCloseEvent* event)
     }
     leaveClip();
     SaveSettings();
+    // The session's screen saver hears of the end before the program is gone.
+    screenAwake_->releaseNow();
     event->accept();
     QApplication::exit(0);
 }

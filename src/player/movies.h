@@ -9,7 +9,9 @@
 
 class ContextHelp;
 class ElasticPanel;
+class MediaControls;
 class QTimer;
+class ScreenAwake;
 class ToolButton;
 class VideoWindow;
 class config;
@@ -56,6 +58,11 @@ public:
     // Whether the tool row and the play bar show.
     bool isChromeShown() const { return chromeShown_; }
 
+    // The desktop's media controls, offered on the session bus once the window has
+    // been painted.
+    MediaControls* mediaControls() const { return mediaControls_; }
+    void offerMediaControls();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -101,5 +108,7 @@ private:
     QPointF lastPointer_;
     Qt::WindowStates stateBeforeFullScreen_;
     QRect geometryBeforeFullScreen_;
+    ScreenAwake* screenAwake_;
+    MediaControls* mediaControls_;
     ResumeFile resume_;
 };

@@ -21,9 +21,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = 1.40 ] || fail "Version: $(field Version)"
 [ "$(field Section)" = video ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *'<'*'@'*'>' ]] || fail "Maintainer: $(field Maintainer)"
-# The dependencies that shlibdeps found in the executable and in the engine module.
+# The dependencies that shlibdeps found in the executable and in the engine module,
+# and the library loaded at run time.
 depends=$(field Depends)
-for lib in libc6 libqt6widgets6 libqt6printsupport6 libmpv2; do
+for lib in libc6 libqt6widgets6 libqt6printsupport6 libqt6dbus6 libmpv2 libxss1; do
   [[ $depends =~ (^|, )$lib( |,|$) ]] || fail "Depends lacks $lib: $depends"
 done
 

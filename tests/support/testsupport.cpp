@@ -301,6 +301,44 @@ bool XSession::screenshot(const QString& path, const QString& windowId) const
     return code == 0 && QFile::exists(path);
 }
 
+SessionBus::SessionBus()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (program.isEmpty()) {
+        return;
+    }
+    daemon_ = std::make_unique<QProcess>();
+    daemon_->setProcessChannelMode(QProcess::SeparateChannels);
+    // Not forked, so that the test owns it and ends it.
+    daemon_->start(program, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                             QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!daemon_->waitForStarted(5000)) {
+        daemon_.reset();
+        return;
+    }
+    QByteArray line;
+    QElapsedTimer clock;
+    clock.start();
+    while (!line.contains('\n') && clock.elapsed() < 10000) {
+        daemon_->waitForReadyRead(200);
+        line += daemon_->readAllStandardOutput();
+    }
+    address_ = QString::fromUtf8(line.trimmed());
+}
+
+SessionBus::~SessionBus()
+{
+    if (daemon_) {
+        EndProcess(*daemon_, 3000);
+    }
+}
+
+QProcessEnvironment SessionBus::environment(QProcessEnvironment base) const
+{
+    base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+    return base;
+}
+
 InstalledCopy::InstalledCopy()
 {
     const QDir bin(QStringLiteral(FLICKBIN_BIN_DIR));

@@ -173,6 +173,26 @@ QPoint CentreOf(const QRect& twips);
 // chooser with the row selected is left in the artefacts folder.
 bool PickInChooser(const XSession& x, const QString& pattern, const QString& screenshot = QString());
 
+// A private session bus (dbus-daemon) for the program's desktop services and for
+// stand-ins of the desktop's own. Tests that use it are skipped where it is missing.
+class SessionBus
+{
+public:
+    SessionBus();
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    bool isRunning() const { return !address_.isEmpty(); }
+    QString address() const { return address_; }
+    // The environment with this bus as the session's.
+    QProcessEnvironment environment(QProcessEnvironment base) const;
+
+private:
+    std::unique_ptr<QProcess> daemon_;
+    QString address_;
+};
+
 // A copy of the built program in a fresh folder, as a user unpacks it.
 class InstalledCopy
 {

@@ -1,0 +1,368 @@
+#include "player/mediacontrols.h"
+
+#include "app/paths.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QStringList>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kServiceName = QStringLiteral("org.mpris.MediaPlayer2.flickbin");
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+// The speeds the video window plays at.
+constexpr double kMinimumRate = 0.1;
+constexpr double kMaximumRate = 4.0;
+
+qlonglong Microseconds(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0.0 ? static_cast<qlonglong>(std::llround(seconds * 1e6)) : 0;
+}
+
+// A file URL of the name's bytes as they are, so that a name that is not UTF-8 still
+// names its file.
+QString FileUrl(const QByteArray& path)
+{
+    return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
+}
+
+// The name's bytes back from a file URL; empty for another scheme.
+QByteArray FileFromUrl(const QString& uri)
+{
+    const QUrl url(uri);
+    if (!url.isLocalFile() || !url.host().isEmpty()) {
+        return {};
+    }
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+} // namespace
+
+// org.mpris.MediaPlayer2: the program itself.
+class MediaRootAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ yes)
+    Q_PROPERTY(bool CanRaise READ yes)
+    Q_PROPERTY(bool CanSetFullscreen READ no)
+    Q_PROPERTY(bool Fullscreen READ no)
+    Q_PROPERTY(bool HasTrackList READ no)
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ uriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ mimeTypes)
+
+public:
+    explicit MediaRootAdaptor(MediaControls* controls)
+        : QDBusAbstractAdaptor(controls)
+        , controls_(controls)
+    {
+    }
+
+    bool yes() const { return true; }
+    bool no() const { return false; }
+    QString identity() const { return QStringLiteral("Flickbin"); }
+    QString desktopEntry() const { return controls_->desktopEntry(); }
+    QStringList uriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList mimeTypes() const { return {}; }
+
+public Q_SLOTS:
+    void Raise() { controls_->player().raise(); }
+    void Quit() { controls_->player().quit(); }
+
+private:
+    MediaControls* controls_;
+};
+
+// org.mpris.MediaPlayer2.Player: the clip and its play state.
+class MediaPlayerAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(double MinimumRate READ minimumRate)
+    Q_PROPERTY(double MaximumRate READ maximumRate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(bool CanGoNext READ no)
+    Q_PROPERTY(bool CanGoPrevious READ no)
+    Q_PROPERTY(bool CanPlay READ hasClip)
+    Q_PROPERTY(bool CanPause READ hasClip)
+    Q_PROPERTY(bool CanSeek READ canSeek)
+    Q_PROPERTY(bool CanControl READ yes)
+
+public:
+    explicit MediaPlayerAdaptor(MediaControls* controls)
+        : QDBusAbstractAdaptor(controls)
+        , controls_(controls)
+    {
+    }
+
+    QString playbackStatus() const { return controls_->playbackStatus(); }
+    double rate() const { return controls_->player().rate(); }
+    void setRate(double rate)
+    {
+        // A rate of 0 is a pause, as the interface says.
+        if (rate <= 0.0) {
+            controls_->pause();
+            return;
+        }
+        controls_->player().setRate(qBound(kMinimumRate, rate, kMaximumRate));
+        controls_->stateChanged();
+    }
+    double minimumRate() const { return kMinimumRate; }
+    double maximumRate() const { return kMaximumRate; }
+    QVariantMap metadata() const { return controls_->metadata(); }
+    double volume() const { return controls_->player().volume(); }
+    void setVolume(double volume)
+    {
+        if (!std::isfinite(volume)) {
+            return;
+        }
+        controls_->player().setVolume(qBound(0.0, volume, 1.0));
+        controls_->stateChanged();
+    }
+    qlonglong position() const { return controls_->positionUs(); }
+    bool yes() const { return true; }
+    bool no() const { return false; }
+    bool hasClip() const { return controls_->hasClip(); }
+    bool canSeek() const { return controls_->canSeek(); }
+
+public Q_SLOTS:
+    void Next() {}
+    void Previous() {}
+    void Pause() { controls_->pause(); }
+    void PlayPause() { controls_->playPause(); }
+    void Stop() { controls_->stop(); }
+    void Play() { controls_->play(); }
+    void Seek(qlonglong Offset) { controls_->seekBy(Offset); }
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
+    {
+        controls_->setPosition(TrackId.path(), Position);
+    }
+    void OpenUri(const QString& Uri)
+    {
+        if (const QByteArray file = FileFromUrl(Uri); !file.isEmpty()) {
+            controls_->player().openFile(file);
+        }
+    }
+
+Q_SIGNALS:
+    void Seeked(qlonglong Position);
+
+private:
+    MediaControls* controls_;
+};
+
+MediaControls::MediaControls(Player player, QString desktopEntry, QObject* parent)
+    : QObject(parent)
+    , player_(std::move(player))
+    , desktopEntry_(std::move(desktopEntry))
+    , bus_(QString())
+    , root_(new MediaRootAdaptor(this))
+    , playerAdaptor_(new MediaPlayerAdaptor(this))
+{
+}
+
+MediaControls::~MediaControls()
+{
+    if (offered_) {
+        bus_.unregisterObject(kObjectPath);
+        bus_.unregisterService(serviceName_);
+    }
+}
+
+bool MediaControls::offer(QDBusConnection bus)
+{
+    if (offered_ || !bus.isConnected()) {
+        return offered_;
+    }
+    if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors)) {
+        return false;
+    }
+    // A second copy (another program folder) takes a name of its own, as the
+    // interface asks of a player with several instances.
+    QString name = kServiceName;
+    if (!bus.registerService(name)) {
+        name =
+            kServiceName + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid());
+        if (!bus.registerService(name)) {
+            bus.unregisterObject(kObjectPath);
+            return false;
+        }
+    }
+    bus_ = bus;
+    serviceName_ = name;
+    offered_ = true;
+    sent_.clear();
+    sendChanges();
+    return true;
+}
+
+QString MediaControls::trackId() const
+{
+    return hasClip() ? QStringLiteral("/org/flickbin/Flickbin/Track/%1").arg(track_) : kNoTrack;
+}
+
+bool MediaControls::hasClip() const
+{
+    return !player_.fileName().isEmpty();
+}
+
+bool MediaControls::canSeek() const
+{
+    return hasClip() && player_.duration() > 0.0;
+}
+
+QString MediaControls::playbackStatus() const
+{
+    if (!hasClip() || stopped_) {
+        return QStringLiteral("Stopped");
+    }
+    return player_.isPlaying() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+}
+
+QVariantMap MediaControls::metadata() const
+{
+    QVariantMap data{{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackId()))}};
+    if (!hasClip()) {
+        return data;
+    }
+    const QByteArray file = player_.fileName();
+    QString title = title_;
+    if (title.isEmpty()) {
+        const qsizetype slash = file.lastIndexOf('/');
+        title = DisplayName(slash < 0 ? file : file.mid(slash + 1));
+    }
+    data.insert(QStringLiteral("xesam:title"), title);
+    data.insert(QStringLiteral("xesam:url"), FileUrl(file));
+    if (const qlonglong length = Microseconds(player_.duration()); length > 0) {
+        data.insert(QStringLiteral("mpris:length"), length);
+    }
+    return data;
+}
+
+qlonglong MediaControls::positionUs() const
+{
+    return hasClip() ? Microseconds(player_.position()) : 0;
+}
+
+void MediaControls::clipChanged()
+{
+    ++track_;
+    stopped_ = false;
+    sendChanges();
+}
+
+void MediaControls::stateChanged()
+{
+    if (player_.isPlaying()) {
+        stopped_ = false;
+    }
+    sendChanges();
+}
+
+void MediaControls::seeked(double seconds)
+{
+    if (offered_) {
+        Q_EMIT playerAdaptor_->Seeked(Microseconds(seconds));
+    }
+}
+
+void MediaControls::play()
+{
+    if (hasClip()) {
+        stopped_ = false;
+        player_.play();
+        sendChanges();
+    }
+}
+
+void MediaControls::pause()
+{
+    if (hasClip()) {
+        player_.pause();
+        sendChanges();
+    }
+}
+
+void MediaControls::playPause()
+{
+    player_.isPlaying() && !stopped_ ? pause() : play();
+}
+
+void MediaControls::stop()
+{
+    if (!hasClip()) {
+        return;
+    }
+    // Play after a stop starts the clip from its beginning.
+    player_.pause();
+    player_.seekTo(0.0);
+    stopped_ = true;
+    sendChanges();
+}
+
+void MediaControls::seekBy(qlonglong microseconds)
+{
+    if (!canSeek()) {
+        return;
+    }
+    const double to =
+        qBound(0.0, player_.position() + static_cast<double>(microseconds) / 1e6, player_.duration());
+    player_.seekTo(to);
+}
+
+void MediaControls::setPosition(const QString& trackId, qlonglong microseconds)
+{
+    // A position for another track, or outside this one, is ignored, as the interface
+    // asks.
+    const double to = static_cast<double>(microseconds) / 1e6;
+    if (!canSeek() || trackId != this->trackId() || microseconds < 0 || to > player_.duration()) {
+        return;
+    }
+    player_.seekTo(to);
+}
+
+void MediaControls::sendChanges()
+{
+    if (!offered_) {
+        return;
+    }
+    const QVariantMap now{
+        {QStringLiteral("PlaybackStatus"), playbackStatus()},
+        {QStringLiteral("Metadata"), metadata()},
+        {QStringLiteral("Volume"), player_.volume()},
+        {QStringLiteral("Rate"), player_.rate()},
+        {QStringLiteral("CanPlay"), hasClip()},
+        {QStringLiteral("CanPause"), hasClip()},
+        {QStringLiteral("CanSeek"), canSeek()},
+    };
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (sent_.value(it.key()) != it.value()) {
+            changed.insert(it.key(), it.value());
+        }
+    }
+    sent_ = now;
+    if (changed.isEmpty()) {
+        return;
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(
+        kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    signal << kPlayerInterface << changed << QStringList();
+    bus_.send(signal);
+}
+
+#include "mediacontrols.moc"

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class MediaPlayerAdaptor;
+class MediaRootAdaptor;
+
+// The desktop's media controls (MPRIS 2): the program on the session bus as
+// org.mpris.MediaPlayer2.flickbin, so that media keys, the desktop's "now playing"
+// and playerctl see the clip and drive it. It knows no window: its owner hands it
+// what it reads and what it asks for, and tells it when something changed.
+class MediaControls : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the controls read of the player and ask of it. Times in seconds, the volume
+    // from 0 to 1, the rate 1 at normal speed.
+    struct Player
+    {
+        std::function<QByteArray()> fileName;
+        std::function<bool()> isPlaying;
+        std::function<double()> position;
+        std::function<double()> duration;
+        std::function<double()> volume;
+        std::function<double()> rate;
+        std::function<void()> play;
+        std::function<void()> pause;
+        std::function<void(double)> seekTo;
+        std::function<void(double)> setVolume;
+        std::function<void(double)> setRate;
+        std::function<void(const QByteArray&)> openFile;
+        std::function<void()> raise;
+        std::function<void()> quit;
+    };
+
+    MediaControls(Player player, QString desktopEntry, QObject* parent = nullptr);
+    ~MediaControls() override;
+
+    // Offers the controls on the bus; false, and nothing offered, without a bus.
+    bool offer(QDBusConnection bus = QDBusConnection::sessionBus());
+    bool isOffered() const { return offered_; }
+    // The name taken on the bus: another copy already there gets an instance name.
+    QString serviceName() const { return serviceName_; }
+
+    // The title of the clip being opened: the movie book's title for it, or empty
+    // for its file name.
+    void setTitle(const QString& title) { title_ = title; }
+
+    // The owner's news: the clip, the play state or the volume changed; a seek landed,
+    // here (whoever asked for it: the bus's own seeks are told this way too).
+    void clipChanged();
+    void stateChanged();
+    void seeked(double seconds);
+
+    // The values as the bus reads them, for the adaptors.
+    QString playbackStatus() const;
+    QVariantMap metadata() const;
+    qlonglong positionUs() const;
+    bool hasClip() const;
+    bool canSeek() const;
+    const Player& player() const { return player_; }
+    QString desktopEntry() const { return desktopEntry_; }
+    // The track's id, which SetPosition must name.
+    QString trackId() const;
+
+    // What the bus asks for.
+    void play();
+    void pause();
+    void playPause();
+    void stop();
+    void seekBy(qlonglong microseconds);
+    void setPosition(const QString& trackId, qlonglong microseconds);
+
+private:
+    // Sends PropertiesChanged for those of the player's properties that changed since
+    // last sent.
+    void sendChanges();
+
+    Player player_;
+    QString desktopEntry_;
+    QString title_;
+    QString serviceName_;
+    QDBusConnection bus_;
+    MediaRootAdaptor* root_;
+    MediaPlayerAdaptor* playerAdaptor_;
+    bool offered_ = false;
+    // Stopped from the bus: shown as "Stopped" until playing again.
+    bool stopped_ = false;
+    // Counts clips opened, for each its own track id.
+    int track_ = 0;
+    QVariantMap sent_;
+};

@@ -1,0 +1,152 @@
+// The media controls' rules, on a player of plain values: what the bus reads of the
+// clip, and what its requests ask of the player.
+
+#include "player/mediacontrols.h"
+
+#include <QDBusObjectPath>
+#include <QTest>
+
+namespace {
+
+// The player as the controls see it, recording what they ask.
+struct FakePlayer
+{
+    QByteArray file;
+    bool playing = false;
+    double position = 0.0;
+    double duration = 0.0;
+    QList<double> seeks;
+
+    MediaControls::Player hooks()
+    {
+        return {
+            .fileName = [this] { return file; },
+            .isPlaying = [this] { return playing; },
+            .position = [this] { return position; },
+            .duration = [this] { return duration; },
+            .volume = [] { return 1.0; },
+            .rate = [] { return 1.0; },
+            .play = [this] { playing = true; },
+            .pause = [this] { playing = false; },
+            .seekTo =
+                [this](double seconds) {
+                    seeks.append(seconds);
+                    position = seconds;
+                },
+            .setVolume = [](double) {},
+            .setRate = [](double) {},
+            .openFile = [](const QByteArray&) {},
+            .raise = [] {},
+            .quit = [] {},
+        };
+    }
+};
+
+} // namespace
+
+class MediaControlsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void metadataOfTheClip_data();
+    void metadataOfTheClip();
+    void noClipIsNoTrack();
+    void playStateAndStop();
+    void seeksStayWithinTheClip();
+};
+
+void MediaControlsTest::metadataOfTheClip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("bookTitle");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("file name") << QByteArray("/films/Night Train.mkv") << QString()
+                               << QStringLiteral("Night Train.mkv")
+                               << QStringLiteral("file:///films/Night%20Train.mkv");
+    QTest::newRow("book title") << QByteArray("/films/nt.mkv") << QStringLiteral("Night Train")
+                                << QStringLiteral("Night Train") << QStringLiteral("file:///films/nt.mkv");
+    // Bytes that are not UTF-8 are shown a character per byte, and the URL keeps the
+    // bytes, so that it still names the file.
+    QTest::newRow("Latin-1 name") << QByteArray("/films/caf\xe9.mp4") << QString()
+                                  << QStringLiteral("caf\u00e9.mp4")
+                                  << QStringLiteral("file:///films/caf%E9.mp4");
+}
+
+void MediaControlsTest::metadataOfTheClip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, bookTitle);
+    QFETCH(QString, title);
+    QFETCH(QString, url);
+    FakePlayer player{.file = file, .duration = 61.5, .seeks = {}};
+    MediaControls controls(player.hooks(), QStringLiteral("org.flickbin.Flickbin"));
+    controls.setTitle(bookTitle);
+    controls.clipChanged();
+    const QVariantMap data = controls.metadata();
+    QCOMPARE(data.value(QStringLiteral("xesam:title")).toString(), title);
+    QCOMPARE(data.value(QStringLiteral("xesam:url")).toString(), url);
+    QCOMPARE(data.value(QStringLiteral("mpris:length")), QVariant(qlonglong(61500000)));
+    const QString track = qvariant_cast<QDBusObjectPath>(data.value(QStringLiteral("mpris:trackid"))).path();
+    QCOMPARE(track, controls.trackId());
+    // Each clip opened is a track of its own.
+    controls.clipChanged();
+    QVERIFY(controls.trackId() != track);
+}
+
+void MediaControlsTest::noClipIsNoTrack()
+{
+    FakePlayer player;
+    MediaControls controls(player.hooks(), QString());
+    const QVariantMap data = controls.metadata();
+    QCOMPARE(data.keys(), QStringList{"mpris:trackid"});
+    QCOMPARE(qvariant_cast<QDBusObjectPath>(data.value(QStringLiteral("mpris:trackid"))).path(),
+             QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    QCOMPARE(controls.playbackStatus(), QStringLiteral("Stopped"));
+    controls.play();
+    controls.seekBy(5000000);
+    QVERIFY(!player.playing);
+    QVERIFY(player.seeks.isEmpty());
+}
+
+void MediaControlsTest::playStateAndStop()
+{
+    FakePlayer player{.file = "/films/a.mp4", .position = 12.0, .duration = 60.0, .seeks = {}};
+    MediaControls controls(player.hooks(), QString());
+    QCOMPARE(controls.playbackStatus(), QStringLiteral("Paused"));
+    controls.playPause();
+    QCOMPARE(controls.playbackStatus(), QStringLiteral("Playing"));
+    controls.playPause();
+    QCOMPARE(controls.playbackStatus(), QStringLiteral("Paused"));
+    // Stopped, the clip waits at its beginning and says so until it plays again.
+    controls.play();
+    controls.stop();
+    QVERIFY(!player.playing);
+    QCOMPARE(player.seeks, QList<double>{0.0});
+    QCOMPARE(controls.playbackStatus(), QStringLiteral("Stopped"));
+    controls.playPause();
+    QVERIFY(player.playing);
+    QCOMPARE(controls.playbackStatus(), QStringLiteral("Playing"));
+}
+
+void MediaControlsTest::seeksStayWithinTheClip()
+{
+    FakePlayer player{.file = "/films/a.mp4", .position = 20.0, .duration = 60.0, .seeks = {}};
+    MediaControls controls(player.hooks(), QString());
+    controls.clipChanged();
+    controls.seekBy(-30000000);
+    controls.seekBy(90000000);
+    controls.seekBy(-2500000);
+    QCOMPARE(player.seeks, (QList<double>{0.0, 60.0, 57.5}));
+    // SetPosition is heard only for the track playing and a time within it.
+    player.seeks.clear();
+    controls.setPosition(QStringLiteral("/org/flickbin/Flickbin/Track/999"), 10000000);
+    controls.setPosition(controls.trackId(), 61000000);
+    controls.setPosition(controls.trackId(), -1);
+    controls.setPosition(controls.trackId(), 10000000);
+    QCOMPARE(player.seeks, QList<double>{10.0});
+}
+
+QTEST_GUILESS_MAIN(MediaControlsTest)
+#include "test_mediacontrols.moc"
