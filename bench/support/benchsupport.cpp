@@ -265,6 +265,9 @@ XServer::XServer(int width, int height)
     : server_(width, height)
     , runtime_(QStringLiteral("/dev/shm/flickbin-bench-XXXXXX"))
 {
+    if (!server_.running()) {
+        Fail(QStringLiteral("Xvfb could not be started"));
+    }
 }
 
 XServer::~XServer() = default;

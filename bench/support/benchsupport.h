@@ -90,6 +90,7 @@ private:
 // measured draws on it. Its children also get a runtime folder in memory, as a desktop
 // login provides (where none is set, Qt falls back to one on disk, and every lock
 // file written there waits for the disk).
+// A benchmark cannot go on without it: one that does not start ends the benchmark.
 class XServer
 {
 public:
@@ -98,7 +99,6 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    bool running() const { return server_.running(); }
     QString display() const { return server_.display(); }
     // Environment entries for a child that should run on this server.
     QStringList environment() const;
