@@ -96,7 +96,12 @@ PrivateXServer::PrivateXServer(int width, int height)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    if (fds[1] == 3) {
+        // dup2 onto itself would keep close-on-exec.
+        fcntl(fds[1], F_SETFD, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
