@@ -11,8 +11,8 @@
 //
 //   bench_book [--quick] [--runs N]
 
-#include "app/paths.h"
-#include "app/seams.h"
+#include "base/paths.h"
+#include "base/seams.h"
 #include "book/config.h"
 #include "book/movielist.h"
 #include "controls/toolbutton.h"

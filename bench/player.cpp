@@ -4,7 +4,7 @@
 //                        and quits (bench_play measures it against the stand-alone player)
 //   bench_player --idle  stays, with no clip, until its window is closed (bench_idle)
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "controls/elasticpanel.h"
 #include "controls/videoengine.h"
 #include "controls/videowindow.h"

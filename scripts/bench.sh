@@ -10,8 +10,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FLICKBIN_BUILD_DIR:-$root/build}
 args=("$@")
 
+# The benchmarks are an option of the build, off unless asked for.
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLICKBIN_BUILD_BENCH=ON >/dev/null
+else
+  cmake -S "$root" -B "$build" -DFLICKBIN_BUILD_BENCH=ON >/dev/null
 fi
 benchmarks=(bench_startup bench_idle bench_open bench_play bench_memory bench_book)
 targets=$(cmake --build "$build" --target help 2>/dev/null || true)

@@ -1,10 +1,11 @@
-#include "app/commandline.h"
-#include "app/handover.h"
-#include "app/seams.h"
-#include "app/shutdownsignals.h"
-#include "app/userfolders.h"
+#include "base/commandline.h"
+#include "base/handover.h"
+#include "base/seams.h"
+#include "base/userfolders.h"
 #include "controls/elasticpanel.h"
 #include "player/movies.h"
+#include "ui/messageboxes.h"
+#include "ui/shutdownsignals.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
         return AnswerCommandLine(early);
     }
     QApplication application(argc, argv);
+    SetStandardMessages(&WindowMessageBoxes());
     // Docks and task bars match the window to its desktop entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(FLICKBIN_APP_ID));
     // libmpv needs C number formatting; Qt has just set the locale from the environment.
@@ -88,7 +90,10 @@ int main(int argc, char* argv[])
     });
     // Without a listener the program still runs: a second start's file then meets the
     // one-copy refusal, as it would without a hand-over at all.
-    [[maybe_unused]] const bool listening = handOver.listen(handOverName);
+    if (!handOver.listen(handOverName)) {
+        qWarning("flickbin: a second start cannot hand its file over: %s cannot be listened on",
+                 qUtf8Printable(handOverName));
+    }
     // The panel covers the window, so its first paint is the window's.
     new AfterFirstPaint(player.VSElastic1(), [&player] { player.offerMediaControls(); });
     player.show();

@@ -4,7 +4,7 @@
 // a message box would wait for a user who is not there, so each one is written to
 // standard error instead and counted.
 
-#include "app/seams.h"
+#include "base/seams.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "book/bookprinter.h"
 
-#include "app/globals.h"
-#include "app/lines.h"
+#include "base/globals.h"
+#include "base/lines.h"
 #include "book/movielist.h"
 
 #include <QCoreApplication>

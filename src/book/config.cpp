@@ -1,16 +1,14 @@
 #include "book/config.h"
 
-#include "app/droppedfiles.h"
-#include "app/globals.h"
-#include "app/lines.h"
-#include "app/ownfile.h"
-#include "app/paths.h"
-#include "app/savefile.h"
-#include "app/seams.h"
-#include "app/startup.h"
-#include "app/twips.h"
-#include "app/userfolders.h"
-#include "app/windowservices.h"
+#include "base/droppedfiles.h"
+#include "base/globals.h"
+#include "base/lines.h"
+#include "base/ownfile.h"
+#include "base/paths.h"
+#include "base/savefile.h"
+#include "base/seams.h"
+#include "base/startup.h"
+#include "base/userfolders.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 #include "chooser/modlg.h"
@@ -18,8 +16,9 @@
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
-#include "player/hlp.h"
-#include "player/movies.h"
+#include "controls/twips.h"
+#include "ui/hlp.h"
+#include "ui/windowservices.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -69,25 +68,28 @@ QString Native(const QString& path)
 
 } // namespace
 
-config::config(movies* player)
+config::config(BookOwner* owner)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , player_(player)
+    , owner_(owner)
+    , player_(owner != nullptr ? owner->ownerWindow() : nullptr)
     , Panel1_(new QWidget(this))
-    , CUAToolButton6_(new ToolButton(Panel1_, "CUAToolButton6", {3480, 0}, 13, QString()))
-    , CUAToolButton7_(
-          new ToolButton(Panel1_, "CUAToolButton7", {2880, 0}, 1, QStringLiteral("add the new movie")))
-    , CUAToolButton5_(new ToolButton(Panel1_, "CUAToolButton5", {3840, 0}, 3, QStringLiteral("general help")))
+    , CUAToolButton6_(
+          new ToolButton(Panel1_, "CUAToolButton6", {3480, 0}, StockPicture::BubbleHelp, QString()))
+    , CUAToolButton7_(new ToolButton(Panel1_, "CUAToolButton7", {2880, 0}, StockPicture::Add,
+                                     QStringLiteral("add the new movie")))
+    , CUAToolButton5_(new ToolButton(Panel1_, "CUAToolButton5", {3840, 0}, StockPicture::Help,
+                                     QStringLiteral("general help")))
     , VSElastic1_(new ElasticPanel(Panel1_))
     , Text1_(new QLineEdit(VSElastic1_))
     , List1_(new QListWidget(VSElastic1_))
-    , CUAToolButton1_(new ToolButton(Panel1_, "CUAToolButton1", {600, 0}, 25,
+    , CUAToolButton1_(new ToolButton(Panel1_, "CUAToolButton1", {600, 0}, StockPicture::View,
                                      QStringLiteral("view the hilighted movie below")))
-    , CUAToolButton4_(
-          new ToolButton(Panel1_, "CUAToolButton4", {4200, 0}, 8, QStringLiteral("exit the movie book")))
-    , CUAToolButton3_(new ToolButton(Panel1_, "CUAToolButton3", {1680, 0}, 2,
+    , CUAToolButton4_(new ToolButton(Panel1_, "CUAToolButton4", {4200, 0}, StockPicture::Exit,
+                                     QStringLiteral("exit the movie book")))
+    , CUAToolButton3_(new ToolButton(Panel1_, "CUAToolButton3", {1680, 0}, StockPicture::Delete,
                                      QStringLiteral("delete the hilighted movie")))
-    , CUAToolButton2_(
-          new ToolButton(Panel1_, "CUAToolButton2", {1200, 0}, 7, QStringLiteral("print the book")))
+    , CUAToolButton2_(new ToolButton(Panel1_, "CUAToolButton2", {1200, 0}, StockPicture::Print,
+                                     QStringLiteral("print the book")))
 {
     setObjectName(QStringLiteral("config"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,7 +106,7 @@ config::config(movies* player)
 
     VSElastic1_->setObjectName(QStringLiteral("VSElastic1"));
     VSElastic1_->setBackColor(QColor(0, 0, 255));
-    VSElastic1_->setBevel({QColor(192, 192, 192), 7, 1});
+    VSElastic1_->setBevel({QColor(192, 192, 192), 1});
 
     Text1_->setObjectName(QStringLiteral("Text1"));
     SetTag(Text1_, QStringLiteral("enter the name of a new movie"));
@@ -132,7 +134,8 @@ config::config(movies* player)
     SetTabOrder({CUAToolButton4_, CUAToolButton2_, CUAToolButton3_, CUAToolButton1_, CUAToolButton5_, List1_,
                  Text1_, CUAToolButton7_, CUAToolButton6_});
 
-    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
+    connect(WsHelp1_, &ContextHelp::help, this,
+            [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
     connect(CUAToolButton7_, &QToolButton::clicked, this, &config::addEntry);
     connect(CUAToolButton1_, &QToolButton::clicked, this, &config::viewEntry);
     connect(List1_, &QListWidget::itemDoubleClicked, this, &config::viewEntry);
@@ -160,6 +163,12 @@ int config::selectedIndex() const
 {
     const QListWidgetItem* item = List1_->currentItem();
     return item != nullptr && item->isSelected() ? List1_->row(item) : -1;
+}
+
+QString config::selectedTitle() const
+{
+    const int index = selectedIndex();
+    return index < 0 ? QString() : List1_->item(index)->text();
 }
 
 QList<MovieEntry> config::entries() const
@@ -248,7 +257,7 @@ void config::loadBook()
 
     placeOnScreen();
     if (player_ != nullptr) {
-        VSElastic1_->setBackColor(player_->VSElastic1()->backColor());
+        VSElastic1_->setBackColor(owner_->panelColour());
     }
 }
 
@@ -471,7 +480,7 @@ void config::viewEntry()
         return;
     }
     // The player reads the selection when its timer fires, not now.
-    player_->daemon()->start();
+    owner_->handOverTimer()->start();
 }
 
 void config::printBook()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/playerbook.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -10,18 +12,18 @@ class ElasticPanel;
 class QLineEdit;
 class QListWidget;
 class ToolButton;
-class movies;
 struct MovieEntry;
 
 // The movie book: the catalogue of titles and their video files, kept in "movies.txt"
 // in the program folder. It loads when created, saves after every change and, when
 // something is not saved yet, as it closes; it deletes itself when closed.
-class config : public QWidget
+class config : public QWidget, public BookSelection
 {
     Q_OBJECT
 
 public:
-    explicit config(movies* player);
+    // The owner is the player window that opens the book; nullptr for a book alone.
+    explicit config(BookOwner* owner);
     ~config() override;
 
     // The list of titles; the player reads its selection when an entry is handed over.
@@ -29,6 +31,8 @@ public:
     // The index of the selected entry of List1, -1 when no entry is selected. An entry
     // can be current (the keyboard's position) without being selected.
     int selectedIndex() const;
+    int selectedPosition() const override { return selectedIndex(); }
+    QString selectedTitle() const override;
 
     // The list file, as built while loading.
     QString listFilePath() const { return listFile_; }
@@ -36,10 +40,17 @@ public:
     // kept beyond the book's capacity.
     QList<MovieEntry> entries() const;
 
+    // The tool row's panel.
     QWidget* Panel1() const { return Panel1_; }
+    // The panel under the tool row holding the title box and the list; its caption is
+    // the status line.
     ElasticPanel* VSElastic1() const { return VSElastic1_; }
+    // The title box for a new entry.
     QLineEdit* Text1() const { return Text1_; }
+    // The context help: reports the control under the pointer or with the focus.
     ContextHelp* WsHelp1() const { return WsHelp1_; }
+    // Tool button n of the row (1 view, 2 print, 3 delete, 4 exit, 5 help, 6 bubble help,
+    // 7 add).
     ToolButton* CUAToolButton(int number) const;
 
 protected:
@@ -68,7 +79,9 @@ private:
     // The catalogue differs from what the file holds since it was read or last saved.
     bool unsaved() const;
 
-    QPointer<movies> player_;
+    BookOwner* owner_;
+    // The owner's window; the owner is reached only while it stands.
+    QPointer<QWidget> player_;
     QWidget* Panel1_;
     ToolButton* CUAToolButton6_;
     ToolButton* CUAToolButton7_;

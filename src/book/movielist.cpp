@@ -1,6 +1,6 @@
 #include "book/movielist.h"
 
-#include "app/lines.h"
+#include "base/lines.h"
 
 #include <algorithm>
 

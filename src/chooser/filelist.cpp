@@ -1,6 +1,6 @@
 #include "chooser/filelist.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "chooser/filepattern.h"
 #include "chooser/folders.h"
 

@@ -1,6 +1,6 @@
 #include "chooser/folders.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <QElapsedTimer>
 

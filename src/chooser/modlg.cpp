@@ -1,15 +1,15 @@
 #include "chooser/modlg.h"
 
-#include "app/commandline.h"
-#include "app/globals.h"
-#include "app/twips.h"
-#include "app/windowservices.h"
+#include "base/commandline.h"
+#include "base/globals.h"
 #include "chooser/drivelist.h"
 #include "chooser/filelist.h"
 #include "chooser/filepattern.h"
 #include "chooser/folderlist.h"
 #include "chooser/folders.h"
 #include "chooser/volumes.h"
+#include "controls/twips.h"
+#include "ui/windowservices.h"
 
 #include <QApplication>
 #include <QDir>

@@ -39,9 +39,6 @@ public:
     QColor bubbleColor() const { return bubbleColor_; }
     QColor bubbleTextColor() const { return bubbleTextColor_; }
 
-    // The control whose help was reported last.
-    QWidget* currentControl() const { return current_; }
-
 Q_SIGNALS:
     // The user is pointing at this control or has given it the focus.
     void help(QWidget* control);

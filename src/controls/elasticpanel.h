@@ -11,11 +11,10 @@ class ElasticPanel : public QWidget
     Q_OBJECT
 
 public:
-    // What the panel stores besides its colour; kept as designed, drawn as a bevel.
+    // A frame drawn inside the panel's edge.
     struct Bevel
     {
         QColor color{128, 128, 128};
-        int style = 0;
         int width = 0;
     };
 
@@ -27,7 +26,6 @@ public:
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
 
-    Bevel bevel() const { return bevel_; }
     void setBevel(const Bevel& bevel);
 
     // The band below the lowest visible child, where the caption is drawn.

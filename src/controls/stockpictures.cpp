@@ -237,9 +237,9 @@ void DrawOnGrid(QPainter& painter, const QRectF& rect, void (*draw)(QPainter&))
 
 using DrawFunction = void (*)(QPainter&);
 
-DrawFunction DrawerFor(int number)
+DrawFunction DrawerFor(StockPicture picture)
 {
-    switch (static_cast<StockPicture>(number)) {
+    switch (picture) {
     case StockPicture::Add: return DrawAdd;
     case StockPicture::Delete: return DrawDelete;
     case StockPicture::Help: return DrawHelp;
@@ -310,28 +310,9 @@ private:
 
 } // namespace
 
-bool IsStockPicture(int number)
+QIcon StockPictureIcon(StockPicture picture)
 {
-    return DrawerFor(number) != nullptr;
-}
-
-void DrawStockPicture(QPainter& painter, const QRectF& rect, int number, bool enabled)
-{
-    const DrawFunction draw = DrawerFor(number);
-    if (draw == nullptr) {
-        return;
-    }
-    painter.save();
-    if (!enabled) {
-        painter.setOpacity(0.4);
-    }
-    DrawOnGrid(painter, rect, draw);
-    painter.restore();
-}
-
-QIcon StockPictureIcon(int number)
-{
-    const DrawFunction draw = DrawerFor(number);
+    const DrawFunction draw = DrawerFor(picture);
     return draw == nullptr ? QIcon() : QIcon(new DrawnIconEngine(draw));
 }
 

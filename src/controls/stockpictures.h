@@ -5,9 +5,6 @@
 
 #include <QIcon>
 
-class QPainter;
-class QRectF;
-
 // Picture numbers of the set.
 enum class StockPicture : int {
     Add = 1,
@@ -22,12 +19,8 @@ enum class StockPicture : int {
     Book = 32,
 };
 
-bool IsStockPicture(int number);
-
-// Draws the picture into the rectangle; an unknown number draws nothing.
-void DrawStockPicture(QPainter& painter, const QRectF& rect, int number, bool enabled = true);
-
-QIcon StockPictureIcon(int number);
+// The picture as an icon; a number outside the set gives a null icon.
+QIcon StockPictureIcon(StockPicture picture);
 
 // The program's icons: a monitor with a blue screen, and a marbled notebook with a
 // blank label.

@@ -1,8 +1,8 @@
 #include "controls/toolbutton.h"
 
-#include "app/twips.h"
 #include "controls/contexthelp.h"
 #include "controls/stockpictures.h"
+#include "controls/twips.h"
 
 #include <QKeyEvent>
 
@@ -15,7 +15,8 @@ ToolButton::ToolButton(QWidget* parent)
     SetTag(this, QString());
 }
 
-ToolButton::ToolButton(QWidget* parent, const char* name, QPoint twips, int picture, const QString& help)
+ToolButton::ToolButton(QWidget* parent, const char* name, QPoint twips, StockPicture picture,
+                       const QString& help)
     : ToolButton(parent)
 {
     setObjectName(QLatin1String(name));
@@ -24,10 +25,10 @@ ToolButton::ToolButton(QWidget* parent, const char* name, QPoint twips, int pict
     setHelpText(help);
 }
 
-void ToolButton::setStockPicture(int number)
+void ToolButton::setStockPicture(StockPicture picture)
 {
-    stockPicture_ = number;
-    setIcon(StockPictureIcon(number));
+    stockPicture_ = picture;
+    setIcon(StockPictureIcon(picture));
 }
 
 QString ToolButton::helpText() const

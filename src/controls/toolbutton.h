@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/stockpictures.h"
+
 #include <QToolButton>
 
 // A tool button of 360 x 330 twips showing a picture of the stock set. Its help text
@@ -11,10 +13,10 @@ class ToolButton : public QToolButton
 public:
     explicit ToolButton(QWidget* parent = nullptr);
     // A button at its designed place (in twips), named, with its picture and help text.
-    ToolButton(QWidget* parent, const char* name, QPoint twips, int picture, const QString& help);
+    ToolButton(QWidget* parent, const char* name, QPoint twips, StockPicture picture, const QString& help);
 
-    int stockPicture() const { return stockPicture_; }
-    void setStockPicture(int number);
+    StockPicture stockPicture() const { return stockPicture_; }
+    void setStockPicture(StockPicture picture);
 
     QString helpText() const;
     void setHelpText(const QString& text);
@@ -24,5 +26,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int stockPicture_ = 0;
+    // None of the set until one is given.
+    StockPicture stockPicture_{0};
 };

@@ -1,9 +1,9 @@
 #include "controls/videowindow.h"
 
-#include "app/twips.h"
 #include "controls/contexthelp.h"
 #include "controls/picturefit.h"
 #include "controls/stockpictures.h"
+#include "controls/twips.h"
 
 #include <QActionGroup>
 #include <QDir>

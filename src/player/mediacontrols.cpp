@@ -1,6 +1,6 @@
 #include "player/mediacontrols.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>

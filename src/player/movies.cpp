@@ -1,26 +1,26 @@
 #include "player/movies.h"
 
-#include "app/droppedfiles.h"
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/seams.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/twips.h"
-#include "app/windowservices.h"
+#include "base/droppedfiles.h"
+#include "base/globals.h"
+#include "base/paths.h"
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/startup.h"
 #include "book/config.h"
 #include "chooser/modlg.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
+#include "controls/twips.h"
 #include "controls/videoengine.h"
 #include "controls/videowindow.h"
 #include "player/colourcycle.h"
-#include "player/hlp.h"
 #include "player/mediacontrols.h"
 #include "player/screenawake.h"
 #include "player/windowfit.h"
+#include "ui/hlp.h"
+#include "ui/windowservices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,15 +50,18 @@ constexpr double kSeekLongStep = 60.0;
 movies::movies(QWidget* parent)
     : QWidget(parent)
     , VSElastic1_(new ElasticPanel(this))
-    , CUAToolButton1_(
-          new ToolButton(VSElastic1_, "CUAToolButton1", {120, 120}, 5, QStringLiteral("open a movie")))
-    , CUAToolButton2_(new ToolButton(VSElastic1_, "CUAToolButton2", {1080, 120}, 8, QStringLiteral("exit")))
-    , CUAToolButton3_(new ToolButton(VSElastic1_, "CUAToolButton3", {1560, 120}, 3, QStringLiteral("help")))
-    , CUAToolButton4_(
-          new ToolButton(VSElastic1_, "CUAToolButton4", {600, 120}, 32, QStringLiteral("open movie book")))
-    , CUAToolButton5_(
-          new ToolButton(VSElastic1_, "CUAToolButton5", {3000, 120}, 27, QStringLiteral("change backcolor")))
-    , CUAToolButton6_(new ToolButton(VSElastic1_, "CUAToolButton6", {2040, 120}, 13, QString()))
+    , CUAToolButton1_(new ToolButton(VSElastic1_, "CUAToolButton1", {120, 120}, StockPicture::Open,
+                                     QStringLiteral("open a movie")))
+    , CUAToolButton2_(new ToolButton(VSElastic1_, "CUAToolButton2", {1080, 120}, StockPicture::Exit,
+                                     QStringLiteral("exit")))
+    , CUAToolButton3_(new ToolButton(VSElastic1_, "CUAToolButton3", {1560, 120}, StockPicture::Help,
+                                     QStringLiteral("help")))
+    , CUAToolButton4_(new ToolButton(VSElastic1_, "CUAToolButton4", {600, 120}, StockPicture::Book,
+                                     QStringLiteral("open movie book")))
+    , CUAToolButton5_(new ToolButton(VSElastic1_, "CUAToolButton5", {3000, 120}, StockPicture::Colours,
+                                     QStringLiteral("change backcolor")))
+    , CUAToolButton6_(
+          new ToolButton(VSElastic1_, "CUAToolButton6", {2040, 120}, StockPicture::BubbleHelp, QString()))
     , WsHelp1_(nullptr)
     , daemon_(new QTimer(VSElastic1_))
     , Timer1_(new QTimer(VSElastic1_))
@@ -76,7 +79,7 @@ movies::movies(QWidget* parent)
     VSElastic1_->setObjectName(QStringLiteral("VSElastic1"));
     VSElastic1_->setGeometry(TwipsRect(0, 0, 3645, 1170));
     VSElastic1_->setBackColor(QColor(128, 128, 128));
-    VSElastic1_->setBevel({QColor(128, 128, 128), 5, 2});
+    VSElastic1_->setBevel({QColor(128, 128, 128), 2});
 
     daemon_->setObjectName(QStringLiteral("daemon"));
     daemon_->setInterval(200);
@@ -98,7 +101,8 @@ movies::movies(QWidget* parent)
     SetTabOrder({CUAToolButton1_, CUAToolButton2_, CUAToolButton3_, CUAToolButton4_, CUAToolButton5_,
                  CUAToolButton6_, MCIWnd1_});
 
-    connect(WsHelp1_, &ContextHelp::help, this, [this](QWidget* control) { ShowTagHelp(this, control); });
+    connect(WsHelp1_, &ContextHelp::help, this,
+            [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
     connect(CUAToolButton1_, &QToolButton::clicked, this, &movies::openMovie);
     connect(CUAToolButton2_, &QToolButton::clicked, this, &QWidget::close);
     connect(CUAToolButton3_, &QToolButton::clicked, this, [] { ShowHelpLauncher(); });
@@ -191,6 +195,11 @@ movies::~movies()
 {
     // The movie book is a window of its own; it does not outlive the player.
     delete config_;
+}
+
+QColor movies::panelColour() const
+{
+    return VSElastic1_->backColor();
 }
 
 config* movies::movieBook() const
@@ -336,11 +345,12 @@ void movies::handOver()
     if (config_ == nullptr) {
         return;
     }
-    const int index = config_->selectedIndex();
-    if (index < 0 || index >= config_->List1()->count() || index >= kMovieSlots) {
+    const BookSelection& book = *config_;
+    const int index = book.selectedPosition();
+    if (index < 0 || index >= kMovieSlots) {
         return;
     }
-    mediaControls_->setTitle(config_->List1()->item(index)->text());
+    mediaControls_->setTitle(book.selectedTitle());
     playClip(gMoviePaths.at(static_cast<std::size_t>(index)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/resumepoints.h"
+#include "base/resumepoints.h"
+#include "ui/playerbook.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -19,7 +20,7 @@ class config;
 // The player window: a row of tool buttons over the video window, on an elastic
 // panel whose caption is the status line. It is the program's main window: closing
 // it ends the program.
-class movies : public QWidget
+class movies : public QWidget, public BookOwner
 {
     Q_OBJECT
 
@@ -35,6 +36,9 @@ public:
     // enables to hand an entry over.
     ElasticPanel* VSElastic1() const { return VSElastic1_; }
     QTimer* daemon() const { return daemon_; }
+    QWidget* ownerWindow() override { return this; }
+    QColor panelColour() const override;
+    QTimer* handOverTimer() const override { return daemon_; }
     // The movie book while it is open, else nullptr.
     config* movieBook() const;
 
@@ -42,9 +46,13 @@ public:
     // second start, a drop.
     void openFile(const QByteArray& file);
 
+    // The video window: the picture and its play bar.
     VideoWindow* MCIWnd1() const { return MCIWnd1_; }
+    // Tool button 1 to 6 of the row: open, exit, help, movie book, colour, bubble help.
     ToolButton* CUAToolButton(int number) const;
+    // The context help: reports the control under the pointer or with the focus.
     ContextHelp* WsHelp1() const { return WsHelp1_; }
+    // The fit-and-centre timer: keeps the window sized to its picture and centred.
     QTimer* Timer1() const { return Timer1_; }
 
     // The number of clicks on the colour button so far.

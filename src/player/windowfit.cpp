@@ -1,6 +1,6 @@
 #include "player/windowfit.h"
 
-#include "app/twips.h"
+#include "controls/twips.h"
 
 QSize FittedWindowSize(QSize videoWindow, int buttonHeight)
 {

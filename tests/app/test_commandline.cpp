@@ -1,7 +1,7 @@
 // The command line: what each form asks for, file names kept as the bytes given, and
 // the real program answering --help and --version without a display.
 
-#include "app/commandline.h"
+#include "base/commandline.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // a caller that sends nonsense is dropped without harming the next, another user is
 // not heard, and receipt is answered while the running copy's windows are busy.
 
-#include "app/handover.h"
+#include "base/handover.h"
 
 #include <QDir>
 #include <QFile>

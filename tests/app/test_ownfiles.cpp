@@ -3,11 +3,11 @@
 // user's is neither read nor written; the user's own link to their own file is read and
 // saved through, and stays a link.
 
-#include "app/globals.h"
-#include "app/ownfile.h"
-#include "app/savefile.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "base/globals.h"
+#include "base/ownfile.h"
+#include "base/savefile.h"
+#include "base/settings.h"
+#include "base/startup.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The resume file: where clips were left and the volume, written and read back byte
 // for byte whatever the names hold, bounded, and tolerant of what it does not know.
 
-#include "app/resumepoints.h"
+#include "base/resumepoints.h"
 #include "support/testsupport.h"
 
 #include <QTest>

@@ -1,11 +1,11 @@
 // The settings file format: which lines of a file make up the main section, and the
 // byte-exact round trip of what is read.
 
-#include "app/globals.h"
-#include "app/lines.h"
-#include "app/paths.h"
-#include "app/settings.h"
-#include "app/userfolders.h"
+#include "base/globals.h"
+#include "base/lines.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/userfolders.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // and SIGINT becomes one shutdown request on the event loop, and a dialog or menu
 // that is up is closed first, the request coming only once its loop has returned.
 
-#include "app/shutdownsignals.h"
+#include "ui/shutdownsignals.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,15 +1,15 @@
 // Start-up and shutdown: the single-instance test, the installation check, the first
 // run, and keeping the settings file whatever goes wrong.
 
-#include "app/globals.h"
-#include "app/handover.h"
-#include "app/instancelock.h"
-#include "app/paths.h"
-#include "app/savefile.h"
-#include "app/seams.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/userfolders.h"
+#include "base/globals.h"
+#include "base/handover.h"
+#include "base/instancelock.h"
+#include "base/paths.h"
+#include "base/savefile.h"
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/startup.h"
+#include "base/userfolders.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The window services every window shares: centring, keeping a dialog on top and the
 // status-line help.
 
-#include "app/windowservices.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
+#include "ui/windowservices.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -138,15 +138,15 @@ void WindowServicesTest::emptyHelpKeepsTheStatusLine()
     SetTag(exit, QStringLiteral("exit"));
     SetTag(silent, QString());
 
-    ShowTagHelp(&window, open);
+    ShowTagHelp(panel, open);
     QCOMPARE(panel->caption(), QStringLiteral("open a movie"));
-    ShowTagHelp(&window, silent);
+    ShowTagHelp(panel, silent);
     QCOMPARE(panel->caption(), QStringLiteral("open a movie"));
-    ShowTagHelp(&window, untagged);
+    ShowTagHelp(panel, untagged);
     QCOMPARE(panel->caption(), QStringLiteral("open a movie"));
-    ShowTagHelp(&window, nullptr);
+    ShowTagHelp(panel, nullptr);
     QCOMPARE(panel->caption(), QStringLiteral("open a movie"));
-    ShowTagHelp(&window, exit);
+    ShowTagHelp(panel, exit);
     QCOMPARE(panel->caption(), QStringLiteral("exit"));
 }
 

@@ -1,9 +1,8 @@
 // The movie book window: loading and saving its file, adding through the real chooser,
 // deleting, viewing, printing, its layout, and its help buttons.
 
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/twips.h"
+#include "base/globals.h"
+#include "base/paths.h"
 #include "book/bookprinter.h"
 #include "book/config.h"
 #include "book/movielist.h"
@@ -13,10 +12,11 @@
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/toolbutton.h"
-#include "player/hlp.h"
+#include "controls/twips.h"
 #include "player/movies.h"
 #include "support/chooseranswer.h"
 #include "support/testsupport.h"
+#include "ui/hlp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -422,7 +422,7 @@ void BookTest::layout()
     QCOMPARE(control->width(), width);
     QCOMPARE(Hwnd2TagText(control), help);
     if (auto* tool = qobject_cast<ToolButton*>(control)) {
-        QCOMPARE(tool->stockPicture(), picture);
+        QCOMPARE(static_cast<int>(tool->stockPicture()), picture);
         QCOMPARE(tool->toolTip(), help);
     }
 

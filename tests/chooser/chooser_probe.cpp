@@ -5,7 +5,7 @@
 // Beside the dialog stands an ordinary window, "Requester". With --other it only shows
 // a window "Other program" until it is ended, to stand for another program.
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "chooser/modlg.h"
 
 #include <QApplication>

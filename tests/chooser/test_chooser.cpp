@@ -6,14 +6,14 @@
 // press, release, press, release, with Qt telling the double-click from the timing.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/twips.h"
+#include "base/globals.h"
+#include "base/paths.h"
 #include "chooser/drivelist.h"
 #include "chooser/filelist.h"
 #include "chooser/folderlist.h"
 #include "chooser/modlg.h"
 #include "chooser/volumes.h"
+#include "controls/twips.h"
 #include "support/chooseranswer.h"
 #include "support/testsupport.h"
 

@@ -2,7 +2,7 @@
 // the joined answer, which drive holds a path, which volumes are offered, and what a
 // folder's listing holds.
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "chooser/filepattern.h"
 #include "chooser/folders.h"
 #include "chooser/volumes.h"

@@ -1,13 +1,13 @@
 // The custom controls: the stock pictures, the elastic panel's status line, and the
 // context help that names the control under the pointer or with the focus.
 
-#include "app/windowservices.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
 #include "controls/videowindow.h"
 #include "support/testsupport.h"
+#include "ui/windowservices.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,10 +25,10 @@
 
 namespace {
 
-// The picture as a tool button gets it.
-QImage Picture(int number, QSize size)
+// The picture as the tool buttons show it.
+QImage Picture(StockPicture picture, QSize size, qreal ratio)
 {
-    return StockPictureIcon(number).pixmap(size).toImage();
+    return StockPictureIcon(picture).pixmap(size, ratio).toImage();
 }
 
 int OpaquePixels(const QImage& image)
@@ -42,7 +42,10 @@ int OpaquePixels(const QImage& image)
     return count;
 }
 
-const QList<int> kPictures{1, 2, 3, 5, 7, 8, 13, 25, 27, 32};
+const QList<StockPicture> kPictures{StockPicture::Add,        StockPicture::Delete, StockPicture::Help,
+                                    StockPicture::Open,       StockPicture::Print,  StockPicture::Exit,
+                                    StockPicture::BubbleHelp, StockPicture::View,   StockPicture::Colours,
+                                    StockPicture::Book};
 
 } // namespace
 
@@ -71,9 +74,9 @@ private Q_SLOTS:
 void ControlsTest::everyStockPictureIsDrawnAndDistinct()
 {
     QList<QImage> drawn;
-    for (int number : kPictures) {
-        QVERIFY(!StockPictureIcon(number).isNull());
-        const QImage image = Picture(number, QSize(18, 16));
+    for (StockPicture picture : kPictures) {
+        const int number = static_cast<int>(picture);
+        const QImage image = Picture(picture, QSize(18, 16), 1.0);
         // Something recognisable: a good part of the button face is covered.
         QVERIFY2(OpaquePixels(image) > 18 * 16 / 5, qPrintable(QString::number(number)));
         for (const QImage& other : drawn) {
@@ -85,13 +88,12 @@ void ControlsTest::everyStockPictureIsDrawnAndDistinct()
 
 void ControlsTest::unknownPictureDrawsNothing()
 {
-    QCOMPARE(OpaquePixels(Picture(4, QSize(18, 16))), 0);
-    QVERIFY(StockPictureIcon(4).isNull());
+    QVERIFY(StockPictureIcon(StockPicture{4}).isNull());
 }
 
 void ControlsTest::iconsAreSharpAtDoubleScale()
 {
-    for (const QIcon& icon : {StockPictureIcon(5), ProgramIcon(), BookIcon()}) {
+    for (const QIcon& icon : {StockPictureIcon(StockPicture::Open), ProgramIcon(), BookIcon()}) {
         const QPixmap pixmap = icon.pixmap(QSize(32, 32), 2.0);
         // Drawn at the device size, not a scaled-up small picture.
         QCOMPARE(pixmap.deviceIndependentSize().toSize(), QSize(32, 32));
@@ -187,9 +189,9 @@ void ControlsTest::statusLineKeepsTextForControlWithoutHelp()
     auto* withHelp = new ToolButton(panel);
     withHelp->setHelpText(QStringLiteral("exit"));
     auto* withoutHelp = new ToolButton(panel);
-    ShowTagHelp(&window, withHelp);
+    ShowTagHelp(panel, withHelp);
     QCOMPARE(panel->caption(), QStringLiteral("exit"));
-    ShowTagHelp(&window, withoutHelp);
+    ShowTagHelp(panel, withoutHelp);
     QCOMPARE(panel->caption(), QStringLiteral("exit"));
 }
 

@@ -1,8 +1,8 @@
 // The video window with the real engine on small committed clips, on Qt's offscreen
 // platform: frames are really decoded and rendered.
 
-#include "app/globals.h"
-#include "app/paths.h"
+#include "base/globals.h"
+#include "base/paths.h"
 #include "controls/videowindow.h"
 #include "support/testsupport.h"
 

@@ -3,7 +3,7 @@
 // for the session's screen saver service told of each hold, the media controls driven
 // by playerctl, and the window matched to its installed desktop entry.
 
-#include "app/twips.h"
+#include "controls/twips.h"
 #include "support/testsupport.h"
 
 #include <QDBusConnection>

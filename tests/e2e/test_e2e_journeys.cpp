@@ -2,7 +2,7 @@
 // driven from outside by pointer and keys, checked by the files it leaves and by
 // what is on the screen.
 
-#include "app/twips.h"
+#include "controls/twips.h"
 #include "player/windowfit.h"
 #include "support/testsupport.h"
 

@@ -2,7 +2,7 @@
 // Space plays wherever the focus is, F fills the screen and Escape gives the window
 // back, Enter and Return act on a focused tool button.
 
-#include "app/twips.h"
+#include "controls/twips.h"
 #include "player/windowfit.h"
 #include "support/testsupport.h"
 

@@ -5,9 +5,9 @@
 // hand-edited movie book opened and closed unchanged keeps every byte; a minimised
 // movie book comes back at the player's button.
 
-#include "app/instancelock.h"
-#include "app/savefile.h"
-#include "app/twips.h"
+#include "base/instancelock.h"
+#include "base/savefile.h"
+#include "controls/twips.h"
 #include "support/testsupport.h"
 
 #include <QDir>

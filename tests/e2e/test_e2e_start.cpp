@@ -1,7 +1,7 @@
 // The real program, copied into a fresh folder and started on a private X server,
 // driven from outside as a user would.
 
-#include "app/twips.h"
+#include "controls/twips.h"
 #include "support/testsupport.h"
 
 #include <QDir>

@@ -6,9 +6,9 @@
 
 #include "savecontent.h"
 
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "base/paths.h"
+#include "base/settings.h"
 #include "book/config.h"
 #include "support/testsupport.h"
 

@@ -4,7 +4,7 @@
 // writes in turn, so that after a kill each file must hold one of them whole. They
 // differ in length, so a file cut short or mixed from both is seen.
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 #include <QByteArray>
 

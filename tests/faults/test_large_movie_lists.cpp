@@ -5,8 +5,8 @@
 // read is written again, byte for byte, the ones beyond what the book can show and
 // the part after where reading stopped included.
 
-#include "app/globals.h"
-#include "app/lines.h"
+#include "base/globals.h"
+#include "base/lines.h"
 #include "book/config.h"
 #include "book/movielist.h"
 #include "controls/toolbutton.h"

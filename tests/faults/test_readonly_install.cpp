@@ -7,11 +7,11 @@
 
 #include "faultsupport.h"
 
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/settings.h"
-#include "app/startup.h"
-#include "app/userfolders.h"
+#include "base/globals.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/startup.h"
+#include "base/userfolders.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

@@ -6,10 +6,10 @@
 // book's print button pressed against such a server, a second start handing over a clip
 // still ends at once with status 0, and a signal still ends the program, settings saved.
 
-#include "app/shutdownsignals.h"
-#include "app/twips.h"
 #include "book/bookprinter.h"
+#include "controls/twips.h"
 #include "support/testsupport.h"
+#include "ui/shutdownsignals.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 // writer, however the second copy reaches it, and another user's planted lock folder
 // does not let a second copy in. Driven on a private X server.
 
-#include "app/handover.h"
-#include "app/instancelock.h"
+#include "base/handover.h"
+#include "base/instancelock.h"
 #include "support/testsupport.h"
 
 #include <QDir>

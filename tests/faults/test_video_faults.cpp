@@ -5,7 +5,7 @@
 // real engine decodes; a local server stands in for the network and counts anyone
 // who calls.
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "controls/videowindow.h"
 #include "support/testsupport.h"
 

@@ -4,8 +4,8 @@
 
 #include "fuzzcheck.h"
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "base/globals.h"
+#include "base/settings.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The help launcher: starts the document opener on the user guide once per quarter
 // second, hidden, and goes away by itself; a guide or an opener that fails is told.
 
-#include "app/paths.h"
-#include "player/hlp.h"
+#include "base/paths.h"
 #include "support/testsupport.h"
+#include "ui/hlp.h"
 
 #include <QApplication>
 #include <QDir>

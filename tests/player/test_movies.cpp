@@ -1,14 +1,14 @@
 // The player window: its layout as designed, and its behaviour with real timers,
 // real clicks and the real movie book and chooser.
 
-#include "app/globals.h"
-#include "app/resumepoints.h"
-#include "app/twips.h"
+#include "base/globals.h"
+#include "base/resumepoints.h"
 #include "book/config.h"
 #include "chooser/modlg.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
 #include "controls/toolbutton.h"
+#include "controls/twips.h"
 #include "controls/videowindow.h"
 #include "player/movies.h"
 #include "player/windowfit.h"
@@ -135,7 +135,7 @@ void MoviesTest::layout()
     QCOMPARE(control->geometry(), TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
     QCOMPARE(Hwnd2TagText(control), help);
     if (auto* button = qobject_cast<ToolButton*>(control)) {
-        QCOMPARE(button->stockPicture(), picture);
+        QCOMPARE(static_cast<int>(button->stockPicture()), picture);
         QCOMPARE(button->toolTip(), help);
     }
 }

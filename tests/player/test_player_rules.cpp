@@ -1,7 +1,7 @@
 // The player window's rules that need no window: the colour cycle, the fit, the
 // limits that keep the window on the screen, and the files of a drop.
 
-#include "app/droppedfiles.h"
+#include "base/droppedfiles.h"
 #include "controls/picturefit.h"
 #include "player/colourcycle.h"
 #include "player/windowfit.h"

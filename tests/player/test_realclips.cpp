@@ -5,8 +5,8 @@
 // the program survives each one, the window fits the displayed picture and lies whole
 // on the screen.
 
-#include "app/twips.h"
 #include "controls/toolbutton.h"
+#include "controls/twips.h"
 #include "controls/videowindow.h"
 #include "player/movies.h"
 #include "player/windowfit.h"

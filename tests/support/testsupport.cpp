@@ -1,8 +1,8 @@
 #include "support/testsupport.h"
 
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/twips.h"
+#include "base/globals.h"
+#include "base/paths.h"
+#include "controls/twips.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/seams.h"
+#include "base/seams.h"
 #include "controls/videoengine.h"
 #include "support/xserver.h"
 

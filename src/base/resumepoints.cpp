@@ -1,10 +1,10 @@
-#include "app/resumepoints.h"
+#include "base/resumepoints.h"
 
-#include "app/lines.h"
-#include "app/ownfile.h"
-#include "app/paths.h"
-#include "app/savefile.h"
-#include "app/userfolders.h"
+#include "base/lines.h"
+#include "base/ownfile.h"
+#include "base/paths.h"
+#include "base/savefile.h"
+#include "base/userfolders.h"
 
 #include <cmath>
 

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+class ElasticPanel;
 class QWidget;
 
 // Where a window of the given size sits in the middle of a screen of the given size:
@@ -23,7 +24,7 @@ void KeepOnTop(QWidget* window);
 
 // Shows the control's help text in the window's status line. An empty help text
 // leaves the status line as it was.
-void ShowTagHelp(QWidget* window, QWidget* control);
+void ShowTagHelp(ElasticPanel* statusLine, QWidget* control);
 
 // Sets the keyboard order of the window's controls: Tab walks them as listed.
 void SetTabOrder(std::initializer_list<QWidget*> controls);

@@ -1,9 +1,9 @@
-#include "player/hlp.h"
+#include "ui/hlp.h"
 
-#include "app/globals.h"
-#include "app/paths.h"
-#include "app/seams.h"
-#include "app/twips.h"
+#include "base/globals.h"
+#include "base/paths.h"
+#include "base/seams.h"
+#include "controls/twips.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/ownfile.h"
+#include "base/ownfile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "app/paths.h"
+#include "base/paths.h"
 
-#include "app/userfolders.h"
+#include "base/userfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

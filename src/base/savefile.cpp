@@ -1,6 +1,6 @@
-#include "app/savefile.h"
+#include "base/savefile.h"
 
-#include "app/ownfile.h"
+#include "base/ownfile.h"
 
 #include <QDir>
 #include <QFile>

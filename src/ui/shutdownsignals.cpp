@@ -1,4 +1,4 @@
-#include "app/shutdownsignals.h"
+#include "ui/shutdownsignals.h"
 
 #include <QApplication>
 #include <QGuiApplication>

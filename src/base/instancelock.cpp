@@ -1,4 +1,4 @@
-#include "app/instancelock.h"
+#include "base/instancelock.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

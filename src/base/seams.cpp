@@ -1,62 +1,39 @@
-#include "app/seams.h"
+#include "base/seams.h"
 
-#include "app/instancelock.h"
-#include "app/paths.h"
-#include "app/userfolders.h"
+#include "base/instancelock.h"
+#include "base/paths.h"
+#include "base/userfolders.h"
 
 #include <QDir>
-#include <QMessageBox>
 #include <QProcess>
 
 namespace {
 
-// A message box over the middle of its parent window. Qt's own placement guesses the
-// frames when none is known yet (a window shown an instant ago, at a first start), and
-// the guess puts the box well above the middle.
-class CentredMessageBox final : public QMessageBox
+// Until the program installs its windows' boxes, a message goes to the log and a
+// question is answered no: nothing here may open a window.
+class LoggedMessages final : public MessageBoxes
 {
 public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent* event) override
+    void notice(QWidget* /*parent*/, const QString& caption, const QString& text) override
     {
-        QMessageBox::showEvent(event);
-        if (const QWidget* parent = parentWidget(); parent != nullptr && parent->window()->isVisible()) {
-            move(parent->window()->geometry().center() - rect().center());
-        }
-    }
-};
-
-class RealMessageBoxes final : public MessageBoxes
-{
-public:
-    void notice(QWidget* parent, const QString& caption, const QString& text) override
-    {
-        CentredMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-        box.exec();
+        qInfo("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
     }
 
-    void warning(QWidget* parent, const QString& caption, const QString& text) override
+    void warning(QWidget* /*parent*/, const QString& caption, const QString& text) override
     {
-        CentredMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
-        box.exec();
+        qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
     }
 
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override
     {
-        CentredMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                              parent);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes;
+        notice(parent, caption, text);
+        return false;
     }
 
     bool retry(QWidget* parent, const QString& caption, const QString& text) override
     {
-        CentredMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Retry | QMessageBox::Cancel,
-                              parent);
-        box.setDefaultButton(QMessageBox::Retry);
-        return box.exec() == QMessageBox::Retry;
+        warning(parent, caption, text);
+        return false;
     }
 };
 
@@ -166,6 +143,7 @@ private:
 };
 
 MessageBoxes* messagesOverride = nullptr;
+MessageBoxes* messagesStandard = nullptr;
 ProgramStarter* programsOverride = nullptr;
 InstanceGuard* instancesOverride = nullptr;
 
@@ -173,8 +151,11 @@ InstanceGuard* instancesOverride = nullptr;
 
 MessageBoxes& Messages()
 {
-    static RealMessageBoxes real;
-    return messagesOverride != nullptr ? *messagesOverride : real;
+    static LoggedMessages logged;
+    if (messagesOverride != nullptr) {
+        return *messagesOverride;
+    }
+    return messagesStandard != nullptr ? *messagesStandard : logged;
 }
 
 ProgramStarter& Programs()
@@ -192,6 +173,11 @@ InstanceGuard& Instances()
 void SetMessages(MessageBoxes* boxes)
 {
     messagesOverride = boxes;
+}
+
+void SetStandardMessages(MessageBoxes* boxes)
+{
+    messagesStandard = boxes;
 }
 
 void SetPrograms(ProgramStarter* starter)

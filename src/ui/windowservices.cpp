@@ -1,4 +1,4 @@
-#include "app/windowservices.h"
+#include "ui/windowservices.h"
 
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
@@ -52,14 +52,12 @@ void KeepOnTop(QWidget* window)
     }
 }
 
-void ShowTagHelp(QWidget* window, QWidget* control)
+void ShowTagHelp(ElasticPanel* statusLine, QWidget* control)
 {
-    if (window == nullptr || control == nullptr || Hwnd2TagText(control).isEmpty()) {
+    if (statusLine == nullptr || control == nullptr || Hwnd2TagText(control).isEmpty()) {
         return;
     }
-    if (auto* statusLine = window->findChild<ElasticPanel*>(QStringLiteral("VSElastic1"))) {
-        statusLine->setCaption(Hwnd2TagText(control));
-    }
+    statusLine->setCaption(Hwnd2TagText(control));
 }
 
 void SetTabOrder(std::initializer_list<QWidget*> controls)

@@ -1,6 +1,6 @@
-#include "app/lines.h"
+#include "base/lines.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 
 QList<QByteArray> SplitLines(const QByteArray& data)
 {

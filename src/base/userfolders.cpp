@@ -1,10 +1,10 @@
-#include "app/userfolders.h"
+#include "base/userfolders.h"
 
-#include "app/globals.h"
-#include "app/ownfile.h"
-#include "app/paths.h"
-#include "app/savefile.h"
-#include "app/seams.h"
+#include "base/globals.h"
+#include "base/ownfile.h"
+#include "base/paths.h"
+#include "base/savefile.h"
+#include "base/seams.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/droppedfiles.h"
+#include "base/droppedfiles.h"
 
 #include <QFile>
 #include <QMimeData>

@@ -2,7 +2,8 @@
 
 // The places where the program meets the outside world: message boxes, starting
 // another program and the previous-instance test. Each has a real implementation
-// that is used unless a test installs its own.
+// that is used unless a test installs its own; the message boxes' one is a window,
+// so the program installs it (SetStandardMessages) from the layer that shows windows.
 
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,10 @@ public:
 MessageBoxes& Messages();
 ProgramStarter& Programs();
 InstanceGuard& Instances();
+
+// The message boxes used when no replacement is installed; until then a message is
+// logged and a question answered no. The caller keeps ownership.
+void SetStandardMessages(MessageBoxes* boxes);
 
 // Installs a replacement; nullptr puts the real one back. The caller keeps ownership.
 void SetMessages(MessageBoxes* boxes);

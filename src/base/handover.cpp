@@ -1,6 +1,6 @@
-#include "app/handover.h"
+#include "base/handover.h"
 
-#include "app/instancelock.h"
+#include "base/instancelock.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // The settings file "flickbin.fil": sections of lines, each section started by a
 // header line "." followed by its name. The program keeps only the main section.
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 #include <QByteArray>
 #include <QString>

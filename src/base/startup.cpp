@@ -1,13 +1,13 @@
-#include "app/startup.h"
+#include "base/startup.h"
 
-#include "app/globals.h"
-#include "app/ownfile.h"
-#include "app/paths.h"
-#include "app/resumepoints.h"
-#include "app/savefile.h"
-#include "app/seams.h"
-#include "app/settings.h"
-#include "app/userfolders.h"
+#include "base/globals.h"
+#include "base/ownfile.h"
+#include "base/paths.h"
+#include "base/resumepoints.h"
+#include "base/savefile.h"
+#include "base/seams.h"
+#include "base/settings.h"
+#include "base/userfolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/commandline.h"
+#include "base/commandline.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

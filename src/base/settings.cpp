@@ -1,11 +1,11 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
-#include "app/lines.h"
-#include "app/ownfile.h"
-#include "app/paths.h"
-#include "app/savefile.h"
-#include "app/seams.h"
-#include "app/userfolders.h"
+#include "base/lines.h"
+#include "base/ownfile.h"
+#include "base/paths.h"
+#include "base/savefile.h"
+#include "base/seams.h"
+#include "base/userfolders.h"
 
 #include <QDir>
 #include <QFile>
