@@ -3,6 +3,7 @@
 #include "base/seams.h"
 #include "base/userfolders.h"
 #include "controls/elasticpanel.h"
+#include "controls/videoengine.h"
 #include "player/movies.h"
 #include "ui/messageboxes.h"
 #include "ui/shutdownsignals.h"
@@ -15,6 +16,15 @@
 #include <functional>
 
 namespace {
+
+// The engine module's line of --version, or why there is none.
+QString EngineVersion()
+{
+    QString error;
+    const QString version = VideoEngineVersion(&error);
+    return version.isEmpty() ? QStringLiteral("libmpv: the video engine cannot be loaded: ") + error
+                             : version;
+}
 
 // Runs its work once, from the event loop, after the watched widget's first paint:
 // for what the first look at the window must not wait for.
@@ -53,7 +63,7 @@ int main(int argc, char* argv[])
     if (const CommandLine early = ParseCommandLine(ArgumentBytes(argc, argv), CurrentFolder());
         early.request == CommandLine::Request::Help || early.request == CommandLine::Request::Version) {
         const QCoreApplication core(argc, argv);
-        return AnswerCommandLine(early);
+        return AnswerCommandLine(early, EngineVersion);
     }
     QApplication application(argc, argv);
     SetStandardMessages(&WindowMessageBoxes());
@@ -63,7 +73,7 @@ int main(int argc, char* argv[])
     std::setlocale(LC_NUMERIC, "C");
     const CommandLine line = ParseCommandLine(ArgumentBytes(argc, argv), CurrentFolder());
     if (line.request != CommandLine::Request::Run) {
-        return AnswerCommandLine(line);
+        return AnswerCommandLine(line, EngineVersion);
     }
 
     // A second start given a file hands it to the copy that runs and ends without a

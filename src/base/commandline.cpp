@@ -4,11 +4,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QStringList>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -50,62 +47,6 @@ QByteArrayList PositionalBytes(const QByteArrayList& arguments)
         }
     }
     return positional;
-}
-
-QString EngineVersion()
-{
-    QLibrary module(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(FLICKBIN_ENGINE_NAME)));
-    if (!module.load()) {
-        return QStringLiteral("libmpv: the video engine cannot be loaded: ") + module.errorString();
-    }
-    // The module links libmpv, so libmpv's own functions are found through it; this
-    // program never links libmpv itself.
-    using ApiVersion = unsigned long (*)();
-    using Create = void* (*)();
-    using GetString = char* (*)(void*, const char*);
-    using Free = void (*)(void*);
-    using Destroy = void (*)(void*);
-    using SetOption = int (*)(void*, const char*, const char*);
-    using Initialize = int (*)(void*);
-    const auto apiVersion = reinterpret_cast<ApiVersion>(module.resolve("mpv_client_api_version"));
-    if (apiVersion == nullptr) {
-        return QStringLiteral("libmpv: not found in the video engine");
-    }
-    const unsigned long api = apiVersion();
-    const QString apiText = QStringLiteral("%1.%2").arg(api >> 16).arg(api & 0xffff);
-    QString release;
-    const auto create = reinterpret_cast<Create>(module.resolve("mpv_create"));
-    const auto getString = reinterpret_cast<GetString>(module.resolve("mpv_get_property_string"));
-    const auto freeText = reinterpret_cast<Free>(module.resolve("mpv_free"));
-    const auto destroy = reinterpret_cast<Destroy>(module.resolve("mpv_terminate_destroy"));
-    const auto setOption = reinterpret_cast<SetOption>(module.resolve("mpv_set_option_string"));
-    const auto initialize = reinterpret_cast<Initialize>(module.resolve("mpv_initialize"));
-    if (create != nullptr && getString != nullptr && freeText != nullptr && destroy != nullptr &&
-        setOption != nullptr && initialize != nullptr) {
-        // libmpv refuses to start under a locale with other number formatting.
-        std::setlocale(LC_NUMERIC, "C");
-        if (void* handle = create()) {
-            // The version is known once the core has started; it starts on nothing of the
-            // user's: no configuration files, no scripts.
-            setOption(handle, "config", "no");
-            setOption(handle, "load-scripts", "no");
-            setOption(handle, "ytdl", "no");
-            if (char* text = initialize(handle) < 0 ? nullptr : getString(handle, "mpv-version")) {
-                release = QString::fromUtf8(text);
-                freeText(text);
-            }
-            destroy(handle);
-        }
-    }
-    // "mpv-version" reads "mpv 0.35.1"; the library is libmpv.
-    if (release.startsWith(QLatin1String("mpv "))) {
-        release = release.mid(4);
-    }
-    if (release.isEmpty()) {
-        return QStringLiteral("libmpv (client API %1)").arg(apiText);
-    }
-    return QStringLiteral("libmpv %1 (client API %2)").arg(release, apiText);
 }
 
 } // namespace
@@ -187,16 +128,18 @@ QString HelpText()
     return text;
 }
 
-QString VersionText()
+QString VersionText(const QString& engineVersion)
 {
-    return QStringLiteral("%1\nQt %2\n%3\n").arg(gAppTitle, QString::fromLatin1(qVersion()), EngineVersion());
+    return QStringLiteral("%1\nQt %2\n%3\n").arg(gAppTitle, QString::fromLatin1(qVersion()), engineVersion);
 }
 
-int AnswerCommandLine(const CommandLine& line)
+int AnswerCommandLine(const CommandLine& line, const std::function<QString()>& engineVersion)
 {
     switch (line.request) {
     case CommandLine::Request::Help: std::fputs(HelpText().toLocal8Bit().constData(), stdout); return 0;
-    case CommandLine::Request::Version: std::fputs(VersionText().toLocal8Bit().constData(), stdout); return 0;
+    case CommandLine::Request::Version:
+        std::fputs(VersionText(engineVersion()).toLocal8Bit().constData(), stdout);
+        return 0;
     case CommandLine::Request::Wrong:
         std::fprintf(stderr, "flickbin: %s\nTry 'flickbin --help'.\n", line.error.toLocal8Bit().constData());
         return 2;

@@ -4,6 +4,8 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
+
 // What the program was asked on its command line: flickbin [--help] [--version] [FILE].
 struct CommandLine
 {
@@ -26,11 +28,11 @@ QByteArrayList ArgumentBytes(int argc, const char* const* argv);
 // The process's current folder as bytes; empty when it cannot be had.
 QByteArray CurrentFolder();
 
-// The texts printed for --help and --version. The version text loads the video engine
-// module to ask libmpv its version, so it needs the application object in place.
+// The texts printed for --help and --version; the version text ends with the video
+// engine's line, which the caller asks of the engine module.
 QString HelpText();
-QString VersionText();
+QString VersionText(const QString& engineVersion);
 
 // Prints the answer to Help, Version or Wrong (to standard error) and returns the
-// exit status.
-int AnswerCommandLine(const CommandLine& line);
+// exit status. The engine's version is asked for only when it is printed.
+int AnswerCommandLine(const CommandLine& line, const std::function<QString()>& engineVersion);

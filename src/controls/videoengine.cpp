@@ -15,48 +15,27 @@ VideoEngineFactory& FactoryOverride()
     return factory;
 }
 
-using CreateFunction = VideoEngine* (*)(VideoEngineListener*, QString*);
-
-struct EngineModule
-{
-    CreateFunction create = nullptr;
-    QString error;
-};
-
-// Loads the engine module from beside the executable. Loading pulls in libmpv and a
-// couple of hundred libraries behind it; the module then stays loaded.
-EngineModule LoadModule(const QString& path)
-{
-    QLibrary library(path);
-    EngineModule module;
-    module.create = reinterpret_cast<CreateFunction>(library.resolve("flickbin_create_video_engine"));
-    if (module.create == nullptr) {
-        module.error = library.errorString();
-    }
-    return module;
-}
-
 std::mutex& LoadingMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::shared_future<EngineModule>& Loading()
+std::shared_future<VideoEngineModule>& Loading()
 {
-    static std::shared_future<EngineModule> loading;
+    static std::shared_future<VideoEngineModule> loading;
     return loading;
 }
 
 // Starts the load once, on a thread of its own or, when nobody started it before it
 // is needed, right here.
-std::shared_future<EngineModule> StartLoading(std::launch policy)
+std::shared_future<VideoEngineModule> StartLoading(std::launch policy)
 {
     const std::lock_guard lock(LoadingMutex());
     if (!Loading().valid()) {
         const QString path =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(FLICKBIN_ENGINE_NAME));
-        Loading() = std::async(policy, LoadModule, path).share();
+        Loading() = std::async(policy, LoadVideoEngineModule, path).share();
         if (policy == std::launch::async) {
             // The loading thread uses Qt's library registry: it must be done before the
             // application object, and the statics behind it, go away.
@@ -66,7 +45,42 @@ std::shared_future<EngineModule> StartLoading(std::launch policy)
     return Loading();
 }
 
+// The module the program loads from beside the executable, loaded once.
+VideoEngineModule ProgramModule()
+{
+    // Waits for a load still running in the background.
+    return StartLoading(std::launch::deferred).get();
+}
+
 } // namespace
+
+VideoEngineModule LoadVideoEngineModule(const QString& path)
+{
+    QLibrary library(path);
+    VideoEngineModule module;
+    if (!library.load()) {
+        module.error = library.errorString();
+        return module;
+    }
+    const auto entry =
+        reinterpret_cast<const VideoEngineModuleInterface* (*)()>(library.resolve(kVideoEngineModuleEntry));
+    if (entry == nullptr) {
+        module.error = QStringLiteral("%1 is not a video engine module: %2")
+                           .arg(QDir::toNativeSeparators(path), library.errorString());
+        return module;
+    }
+    const VideoEngineModuleInterface* offered = entry();
+    if (offered->interfaceVersion != kVideoEngineInterfaceVersion) {
+        module.error = QStringLiteral("%1 is a video engine of interface version %2, but this program "
+                                      "needs version %3: install the engine that came with it")
+                           .arg(QDir::toNativeSeparators(path))
+                           .arg(offered->interfaceVersion)
+                           .arg(kVideoEngineInterfaceVersion);
+        return module;
+    }
+    module.interface = offered;
+    return module;
+}
 
 void SetVideoEngineFactory(VideoEngineFactory factory)
 {
@@ -86,11 +100,20 @@ std::unique_ptr<VideoEngine> CreateVideoEngine(VideoEngineListener* listener, QS
     if (FactoryOverride()) {
         return FactoryOverride()(listener);
     }
-    // Waits for a load still running in the background.
-    const EngineModule module = StartLoading(std::launch::deferred).get();
-    if (module.create == nullptr) {
+    const VideoEngineModule module = ProgramModule();
+    if (module.interface == nullptr) {
         *error = module.error;
         return nullptr;
     }
-    return std::unique_ptr<VideoEngine>(module.create(listener, error));
+    return std::unique_ptr<VideoEngine>(module.interface->create(listener, error));
+}
+
+QString VideoEngineVersion(QString* error)
+{
+    const VideoEngineModule module = ProgramModule();
+    if (module.interface == nullptr) {
+        *error = module.error;
+        return {};
+    }
+    return module.interface->libraryVersion();
 }

@@ -4,6 +4,8 @@
 // engine lives in a library of its own that is loaded at run time; tests may install
 // a scripted one.
 
+#include "controls/mediatracks.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSize>
@@ -27,26 +29,6 @@ struct VideoFormat
     bool still = false;
 
     bool operator==(const VideoFormat&) const = default;
-};
-
-// An audio or subtitle track of the open file, as the engine names it.
-struct MediaTrack
-{
-    // The engine's number for the track among the tracks of its kind, from 1.
-    int id = 0;
-    QString title;
-    QString language;
-    bool selected = false;
-
-    bool operator==(const MediaTrack&) const = default;
-};
-
-struct MediaTracks
-{
-    QList<MediaTrack> audio;
-    QList<MediaTrack> subtitles;
-
-    bool operator==(const MediaTracks&) const = default;
 };
 
 // What the engine reports, always about the file opened last: an event that belongs
@@ -100,6 +82,33 @@ public:
     virtual bool render(QImage& target) = 0;
 };
 
+// The engine module's one way in: the function named kVideoEngineModuleEntry, which
+// returns what the module offers. The interface version counts changes to that and to
+// the two classes above; the version comes first, so that it reads the same whatever a
+// module of another version has after it.
+inline constexpr int kVideoEngineInterfaceVersion = 1;
+inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
+
+struct VideoEngineModuleInterface
+{
+    int interfaceVersion;
+    // Makes an engine, or returns nullptr and says why.
+    VideoEngine* (*create)(VideoEngineListener* listener, QString* error);
+    // The engine's library and its version, as the program's version text names them.
+    QString (*libraryVersion)();
+};
+
+// A module that was loaded and speaks this program's interface version, or why not.
+struct VideoEngineModule
+{
+    const VideoEngineModuleInterface* interface = nullptr;
+    QString error;
+};
+
+// Loads an engine module; the module then stays loaded. Pulls in libmpv and a couple of
+// hundred libraries behind it.
+VideoEngineModule LoadVideoEngineModule(const QString& path);
+
 using VideoEngineFactory = std::function<std::unique_ptr<VideoEngine>(VideoEngineListener*)>;
 
 // The factory the video window uses; empty restores the real engine.
@@ -112,3 +121,6 @@ void SetVideoEngineFactory(VideoEngineFactory factory);
 void PreloadVideoEngine();
 // Makes an engine, or returns nullptr and says why when the engine cannot be loaded.
 std::unique_ptr<VideoEngine> CreateVideoEngine(VideoEngineListener* listener, QString* error);
+// The real engine's library and version, asked of its module, which loads as it loads
+// for playing; empty, with the reason, when the module cannot be loaded.
+QString VideoEngineVersion(QString* error);

@@ -1,29 +1,16 @@
 #include "controls/videowindow.h"
 
-#include "controls/contexthelp.h"
 #include "controls/picturefit.h"
-#include "controls/stockpictures.h"
 #include "controls/twips.h"
+#include "controls/videosurface.h"
 
-#include <QActionGroup>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QProxyStyle>
-#include <QSlider>
-#include <QStyle>
 #include <QTimer>
-#include <QToolButton>
-#include <QTransform>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -32,282 +19,46 @@ namespace {
 // without a picture is as wide as it was designed.
 constexpr int kPlayBarTwips = 345;
 constexpr int kDesignWidthTwips = 3255;
-// Steps of the position bar's keys, in milliseconds: arrows, then Page Up and Down.
-constexpr int kPositionStepMs = 5000;
-constexpr int kPositionPageMs = 30000;
-// The position bar's handle keeps this much room to move, in pixels, however narrow the
-// window: the time beside it gives way first.
-constexpr int kLeastTravel = 120;
 // A volume key moves the volume by a tenth of the full 1000.
 constexpr int kVolumeStep = 100;
-// libmpv's software renderer works fastest on 64-byte aligned rows.
-constexpr int kRowAlignment = 64;
-
-QImage MakeAlignedImage(QSize size)
-{
-    const qsizetype stride =
-        (static_cast<qsizetype>(size.width()) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
-    const auto bytes = static_cast<std::size_t>(stride * size.height());
-    void* data =
-        std::aligned_alloc(kRowAlignment, (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment);
-    if (data == nullptr) {
-        return {};
-    }
-    QImage image(
-        static_cast<uchar*>(data), size.width(), size.height(), stride, QImage::Format_RGB32,
-        [](void* memory) { std::free(memory); }, data);
-    image.fill(Qt::black);
-    return image;
-}
-
-// A click on the position bar's groove moves the position to the click, as users of
-// media players expect, instead of a page step.
-class JumpToClickStyle : public QProxyStyle
-{
-public:
-    using QProxyStyle::QProxyStyle;
-
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_Slider_AbsoluteSetButtons) {
-            return Qt::LeftButton;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-QString Clock(qint64 seconds, bool hours)
-{
-    if (hours) {
-        return QStringLiteral("%1:%2:%3")
-            .arg(seconds / 3600)
-            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    }
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
 
 } // namespace
-
-QString PlayTimeText(double elapsed, double total)
-{
-    // Whole seconds gone by, as players count them; nothing odd reaches the screen.
-    const auto whole = [](double seconds) {
-        return std::isfinite(seconds) && seconds > 0 ? static_cast<qint64>(std::floor(qMin(seconds, 1e9)))
-                                                     : 0;
-    };
-    const qint64 gone = whole(elapsed);
-    if (!(std::isfinite(total) && total > 0)) {
-        return Clock(gone, gone >= 3600);
-    }
-    // A file still being written is longer than it said.
-    const qint64 length = qMax(whole(total), gone);
-    const bool hours = length >= 3600;
-    return Clock(gone, hours) + QStringLiteral(" / ") + Clock(length, hours);
-}
-
-QString TrackName(const MediaTrack& track)
-{
-    if (!track.title.isEmpty()) {
-        return track.title;
-    }
-    if (!track.language.isEmpty()) {
-        return track.language;
-    }
-    return VideoWindow::tr("Track %1").arg(track.id);
-}
-
-QList<QByteArray> SubtitleFilesBeside(const QByteArray& clip)
-{
-    const qsizetype slash = clip.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray("./") : clip.left(slash + 1);
-    const QByteArray name = clip.mid(slash + 1);
-    const qsizetype dot = name.lastIndexOf('.');
-    const QByteArray base = dot > 0 ? name.left(dot + 1) : name + '.';
-    QList<QByteArray> found;
-    DIR* dir = ::opendir(folder.constData());
-    if (dir == nullptr) {
-        return found;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray candidate(entry->d_name);
-        if (!candidate.startsWith(base)) {
-            continue;
-        }
-        const QByteArray extension = candidate.mid(base.size()).toLower();
-        if (extension != "srt" && extension != "ass" && extension != "ssa" && extension != "vtt" &&
-            extension != "sub") {
-            continue;
-        }
-        // A link to a subtitle file is followed; a folder, a pipe or a device never is.
-        struct stat status = {};
-        const QByteArray path = slash < 0 ? candidate : folder + candidate;
-        if (::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)) {
-            found.append(path);
-        }
-    }
-    ::closedir(dir);
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-// The picture area: shows the last frame rendered, upright, at the picture's size in
-// the middle of the area, with black around it; filling, as large as the area allows
-// at the picture's aspect.
-class VideoSurface : public QWidget
-{
-public:
-    explicit VideoSurface(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-    const QImage& image() const { return rotation_ == 0 ? image_ : upright_; }
-
-    void setPicture(QSize size, int rotation)
-    {
-        if (size != picture_ || rotation != rotation_) {
-            picture_ = size;
-            rotation_ = rotation;
-            clear();
-        }
-    }
-
-    void setFilling(bool filling)
-    {
-        if (filling != filling_) {
-            filling_ = filling;
-            update();
-        }
-    }
-
-    void clear()
-    {
-        image_ = QImage();
-        upright_ = QImage();
-        update();
-    }
-
-    bool renderFrom(VideoEngine& engine)
-    {
-        const qreal ratio = devicePixelRatioF();
-        const QSize shown = (QSizeF(pictureRect().size()) * ratio).toSize();
-        if (shown.isEmpty()) {
-            return false;
-        }
-        // The engine renders the picture unturned; it is turned here.
-        const QSize pixels = rotation_ % 180 == 0 ? shown : shown.transposed();
-        if (image_.size() != pixels) {
-            image_ = MakeAlignedImage(pixels);
-        }
-        if (image_.isNull() || !engine.render(image_)) {
-            return false;
-        }
-        image_.setDevicePixelRatio(ratio);
-        if (rotation_ != 0) {
-            upright_ = image_.transformed(QTransform().rotate(rotation_));
-            upright_.setDevicePixelRatio(ratio);
-        }
-        update();
-        return true;
-    }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        const QImage& shown = image();
-        const QRect picture = pictureRect();
-        if (shown.isNull() || picture.isEmpty()) {
-            painter.fillRect(rect(), Qt::black);
-            return;
-        }
-        const QRegion around = QRegion(rect()).subtracted(picture);
-        for (const QRect& band : around) {
-            painter.fillRect(band, Qt::black);
-        }
-        painter.drawImage(picture, shown);
-    }
-
-private:
-    QRect pictureRect() const
-    {
-        const QSize size =
-            filling_ ? picture_.scaled(this->size(), Qt::KeepAspectRatio) : picture_.boundedTo(this->size());
-        return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
-    }
-
-    bool filling_ = false;
-    QSize picture_;
-    int rotation_ = 0;
-    QImage image_;
-    QImage upright_;
-};
 
 VideoWindow::VideoWindow(QWidget* parent)
     : QWidget(parent)
     , surface_(new VideoSurface(this))
-    , playButton_(new QToolButton(this))
-    , positionBar_(new QSlider(Qt::Horizontal, this))
-    , timeLabel_(new QLabel(this))
-    , menuButton_(new QToolButton(this))
-    , menu_(new QMenu(this))
+    , playBar_(new PlayBar({settings_.volume, settings_.speed, settings_.zoom}, this))
     , positionTimer_(new QTimer(this))
 {
     surface_->setObjectName(QStringLiteral("surface"));
     surface_->hide();
-
-    playButton_->setObjectName(QStringLiteral("play"));
-    playButton_->setEnabled(false);
-    showPlayState();
-    connect(playButton_, &QToolButton::clicked, this, [this] { playing_ ? stop() : play(); });
-
-    positionBar_->setObjectName(QStringLiteral("position"));
-    positionBar_->setAccessibleName(tr("Position"));
-    positionBar_->setEnabled(false);
-    positionBar_->setRange(0, 0);
-    positionBar_->setSingleStep(kPositionStepMs);
-    positionBar_->setPageStep(kPositionPageMs);
-    auto* style = new JumpToClickStyle(positionBar_->style()->name());
-    style->setParent(this);
-    positionBar_->setStyle(style);
-    connect(positionBar_, &QSlider::sliderPressed, this, [this] { seeking_ = true; });
-    connect(positionBar_, &QSlider::sliderReleased, this, [this] {
-        seeking_ = false;
-        seekTo(positionBar_->value() / 1000.0);
-    });
-    // Clicks on the groove and keys move the value without a drag; the value is read
-    // once the slider has applied the action.
-    connect(positionBar_, &QSlider::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderMove) {
-            QTimer::singleShot(0, this, [this] { seekTo(positionBar_->value() / 1000.0); });
-        }
-    });
-
-    // Shown once a clip with a length is open.
-    timeLabel_->setObjectName(QStringLiteral("time"));
-    timeLabel_->setAlignment(Qt::AlignCenter);
-    // Over a filling picture the bar's parts keep their own ground.
-    timeLabel_->setAutoFillBackground(true);
-    positionBar_->setAutoFillBackground(true);
-    timeLabel_->hide();
-
-    menuButton_->setObjectName(QStringLiteral("menu"));
-    menuButton_->setIcon(PlayBarIcon(PlayBarPicture::Menu));
-    menuButton_->setToolTip(tr("Volume, speed and zoom"));
-    menuButton_->setAccessibleName(tr("Volume, speed and zoom"));
-    // The status line names the menu here, not the play arrow of the window's help.
-    SetTag(menuButton_, tr("Volume, speed and zoom"));
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menuButton_->setMenu(menu_);
-    buildMenu();
+    connectPlayBar();
 
     positionTimer_->setInterval(settings_.positionPeriod);
     connect(positionTimer_, &QTimer::timeout, this, &VideoWindow::refreshPositionBar);
 
     resize(widthWithoutPicture(), playBarHeight());
+}
+
+void VideoWindow::connectPlayBar()
+{
+    connect(playBar_, &PlayBar::playRequested, this, &VideoWindow::play);
+    connect(playBar_, &PlayBar::stopRequested, this, &VideoWindow::stop);
+    connect(playBar_, &PlayBar::seekRequested, this, &VideoWindow::seekTo);
+    connect(playBar_, &PlayBar::volumeChosen, this, &VideoWindow::setVolume);
+    connect(playBar_, &PlayBar::speedChosen, this, &VideoWindow::setSpeed);
+    connect(playBar_, &PlayBar::zoomChosen, this, &VideoWindow::setZoom);
+    // A choice made in the menu of a file that is gone, or not yet open, is dropped.
+    connect(playBar_, &PlayBar::audioTrackChosen, this, [this](int id) {
+        if (engine_ && loaded_) {
+            engine_->setAudioTrack(id);
+        }
+    });
+    connect(playBar_, &PlayBar::subtitleTrackChosen, this, [this](int id) {
+        if (engine_ && loaded_) {
+            engine_->setSubtitleTrack(id);
+        }
+    });
 }
 
 VideoWindow::~VideoWindow() = default;
@@ -325,76 +76,6 @@ int VideoWindow::widthWithoutPicture()
 const QImage& VideoWindow::picture() const
 {
     return surface_->image();
-}
-
-void VideoWindow::buildMenu()
-{
-    struct Choice
-    {
-        const char* label;
-        int value;
-    };
-    const auto addGroup = [this](const QString& title, std::initializer_list<Choice> choices, int current,
-                                 void (VideoWindow::*apply)(int)) -> QActionGroup* {
-        QMenu* sub = menu_->addMenu(title);
-        auto* group = new QActionGroup(sub);
-        for (const Choice& choice : choices) {
-            QAction* action = sub->addAction(tr(choice.label));
-            action->setCheckable(true);
-            action->setChecked(choice.value == current);
-            action->setData(choice.value);
-            group->addAction(action);
-            connect(action, &QAction::triggered, this,
-                    [this, apply, value = choice.value] { (this->*apply)(value); });
-        }
-        return group;
-    };
-    volumeChoices_ =
-        addGroup(tr("&Volume"), {{"Mute", 0}, {"25 %", 250}, {"50 %", 500}, {"75 %", 750}, {"100 %", 1000}},
-                 settings_.volume, &VideoWindow::setVolume);
-    // The volume keys may set a volume the menu does not offer; then none is ticked.
-    volumeChoices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    addGroup(tr("&Speed"), {{"Half speed", 500}, {"Normal speed", 1000}, {"Double speed", 2000}},
-             settings_.speed, &VideoWindow::setSpeed);
-    addGroup(tr("&Zoom"), {{"50 %", 50}, {"100 %", 100}, {"200 %", 200}}, settings_.zoom,
-             &VideoWindow::setZoom);
-    // Filled from the open file's tracks.
-    subtitlesMenu_ = menu_->addMenu(tr("S&ubtitles"));
-    audioTracksMenu_ = menu_->addMenu(tr("&Audio track"));
-    showTracks();
-}
-
-void VideoWindow::showTracks()
-{
-    const auto fill = [this](QMenu* menu, const QList<MediaTrack>& tracks, bool offerOff,
-                             void (VideoEngine::*choose)(int)) {
-        qDeleteAll(menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
-        menu->clear();
-        auto* group = new QActionGroup(menu);
-        const auto add = [this, menu, group, choose](const QString& name, int id, bool selected) {
-            QAction* action = menu->addAction(name);
-            action->setCheckable(true);
-            action->setChecked(selected);
-            action->setData(id);
-            group->addAction(action);
-            connect(action, &QAction::triggered, this, [this, choose, id] {
-                if (engine_ && loaded_) {
-                    ((*engine_).*choose)(id);
-                }
-            });
-        };
-        if (offerOff && !tracks.isEmpty()) {
-            add(tr("Off"), 0, std::none_of(tracks.begin(), tracks.end(), [](const MediaTrack& track) {
-                    return track.selected;
-                }));
-        }
-        for (const MediaTrack& track : tracks) {
-            add(TrackName(track), track.id, track.selected);
-        }
-        menu->setEnabled(!tracks.isEmpty());
-    };
-    fill(subtitlesMenu_, tracks_.subtitles, true, &VideoEngine::setSubtitleTrack);
-    fill(audioTracksMenu_, tracks_.audio, false, &VideoEngine::setAudioTrack);
 }
 
 bool VideoWindow::ensureEngine()
@@ -418,22 +99,11 @@ bool VideoWindow::ensureEngine()
 void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
 {
     fileName_ = path;
-    format_ = {};
-    duration_ = 0.0;
     const double start = std::isfinite(startSeconds) ? qMax(0.0, startSeconds) : 0.0;
-    position_ = path.isEmpty() ? 0.0 : start;
-    atEnd_ = false;
-    engineAtEnd_ = false;
-    seekedToEnd_ = false;
-    loaded_ = false;
-    tracks_ = {};
-    showTracks();
-    setPlaying(false);
-    updatePictureMoving();
+    forgetFile(path.isEmpty() ? 0.0 : start);
     surface_->clear();
-    playButton_->setEnabled(false);
-    positionBar_->setEnabled(false);
-    positionBar_->setRange(0, 0);
+    playBar_->setDuration(0.0);
+    playBar_->setPosition(position_, false);
     layoutParts();
     if (path.isEmpty()) {
         if (engine_) {
@@ -466,6 +136,24 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
     engine_->open(absolute, start, SubtitleFilesBeside(absolute));
 }
 
+void VideoWindow::forgetFile(double position)
+{
+    format_ = {};
+    duration_ = 0.0;
+    position_ = position;
+    atEnd_ = false;
+    engineAtEnd_ = false;
+    seekedToEnd_ = false;
+    loaded_ = false;
+    tracks_ = {};
+    playBar_->setTracks(tracks_);
+    setPlaying(false);
+    updatePictureMoving();
+    playBar_->setPlayEnabled(false);
+    playBar_->setSeekable(false);
+    playBar_->setTimeKnown(false);
+}
+
 void VideoWindow::setSizeLimits(int minimumWidth, QSize maximumSize)
 {
     if (minimumWidth == minimumWidth_ && maximumSize == maximumSize_) {
@@ -485,11 +173,7 @@ void VideoWindow::setVolume(int volume)
         volumeBeforeMute_ = before;
     }
     // The menu ticks the volume it offers, or none when the keys have set another.
-    if (volumeChoices_ != nullptr) {
-        for (QAction* choice : volumeChoices_->actions()) {
-            choice->setChecked(choice->data().toInt() == settings_.volume);
-        }
-    }
+    playBar_->setVolume(settings_.volume);
     if (engine_) {
         engine_->setVolume(settings_.volume);
     }
@@ -616,7 +300,7 @@ void VideoWindow::setPlaying(bool playing)
         return;
     }
     playing_ = playing;
-    showPlayState();
+    playBar_->setPlaying(playing_);
     updatePictureMoving();
     if (playing_) {
         positionTimer_->start();
@@ -625,14 +309,6 @@ void VideoWindow::setPlaying(bool playing)
         refreshPositionBar();
     }
     Q_EMIT playingChanged(playing_);
-}
-
-void VideoWindow::showPlayState()
-{
-    const QString help = playing_ ? tr("Stop") : tr("Play");
-    playButton_->setIcon(PlayBarIcon(playing_ ? PlayBarPicture::Stop : PlayBarPicture::Play));
-    playButton_->setToolTip(help);
-    playButton_->setAccessibleName(help);
 }
 
 void VideoWindow::updatePictureMoving()
@@ -676,36 +352,8 @@ void VideoWindow::layoutParts()
     const int barTop = qMax(0, height() - bar);
     // Filling, the play bar lies over the picture's lowest band when it shows.
     surface_->setGeometry(0, 0, width(), filling_ || !chromeVisible_ ? height() : barTop);
-    // The time takes the room its longest text needs; where that would leave the
-    // position bar too little travel, the elapsed time alone, and then nothing.
-    int timeWidth = 0;
-    elapsedOnly_ = false;
-    if (chromeVisible_ && loaded_) {
-        const QFontMetrics metrics = timeLabel_->fontMetrics();
-        // Without a length, room for hours played.
-        const QString longest = duration_ > 0.0 ? PlayTimeText(duration_, duration_) : PlayTimeText(35999, 0);
-        const int full = metrics.horizontalAdvance(longest) + bar / 2;
-        const int elapsed = metrics.horizontalAdvance(longest.section(QStringLiteral(" / "), 0, 0)) + bar / 2;
-        const int handle = positionBar_->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, positionBar_);
-        const int room = width() - 2 * bar - handle;
-        if (room - full >= kLeastTravel) {
-            timeWidth = full;
-        } else if (room - elapsed >= kLeastTravel) {
-            timeWidth = elapsed;
-            elapsedOnly_ = true;
-        }
-    }
-    const bool timeShown = timeWidth > 0;
-    playButton_->setGeometry(0, barTop, bar, bar);
-    menuButton_->setGeometry(qMax(bar, width() - bar), barTop, bar, bar);
-    timeLabel_->setGeometry(qMax(bar, width() - bar - timeWidth), barTop, timeWidth, bar);
-    positionBar_->setGeometry(bar, barTop, qMax(0, width() - 2 * bar - timeWidth), bar);
-    for (QWidget* part : {static_cast<QWidget*>(playButton_), static_cast<QWidget*>(positionBar_),
-                          static_cast<QWidget*>(menuButton_)}) {
-        part->setVisible(chromeVisible_);
-    }
-    timeLabel_->setVisible(timeShown);
-    refreshTime();
+    playBar_->setGeometry(0, barTop, width(), bar);
+    playBar_->setVisible(chromeVisible_);
 }
 
 void VideoWindow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -732,22 +380,7 @@ void VideoWindow::resizeEvent(QResizeEvent* /*event*/)
 
 void VideoWindow::refreshPositionBar()
 {
-    if (seeking_) {
-        return;
-    }
-    positionBar_->setValue(static_cast<int>(position_ * 1000.0));
-    refreshTime();
-}
-
-void VideoWindow::refreshTime()
-{
-    // At the end the whole length has been played, whatever the last picture's time.
-    const double played = atEnd_ && duration_ > 0.0 ? qMax(position_, duration_) : position_;
-    const QStringList parts = PlayTimeText(played, duration_).split(QStringLiteral(" / "));
-    timeLabel_->setText(elapsedOnly_ ? parts.constFirst() : parts.join(QStringLiteral(" / ")));
-    timeLabel_->setAccessibleName(parts.size() > 1
-                                      ? tr("Time played: %1 of %2").arg(parts.constFirst(), parts.constLast())
-                                      : tr("Time played: %1").arg(parts.constFirst()));
+    playBar_->setPosition(position_, atEnd_);
 }
 
 void VideoWindow::engineFileLoaded(const VideoFormat& format, double duration)
@@ -755,9 +388,10 @@ void VideoWindow::engineFileLoaded(const VideoFormat& format, double duration)
     format_ = format;
     duration_ = std::isfinite(duration) ? qMax(0.0, duration) : 0.0;
     loaded_ = true;
-    positionBar_->setRange(0, static_cast<int>(qBound(0.0, duration_, 1e6) * 1000.0));
-    positionBar_->setEnabled(duration_ > 0.0);
-    playButton_->setEnabled(true);
+    playBar_->setDuration(duration_);
+    playBar_->setSeekable(duration_ > 0.0);
+    playBar_->setPlayEnabled(true);
+    playBar_->setTimeKnown(true);
     refreshPositionBar();
     fitToFrame();
     updatePictureMoving();
@@ -775,19 +409,7 @@ void VideoWindow::engineFailed(const QString& reason)
 {
     const QString file = shownName_ ? shownName_(fileName_) : QFile::decodeName(fileName_);
     fileName_.clear();
-    format_ = {};
-    duration_ = 0.0;
-    position_ = 0.0;
-    atEnd_ = false;
-    engineAtEnd_ = false;
-    seekedToEnd_ = false;
-    loaded_ = false;
-    tracks_ = {};
-    showTracks();
-    setPlaying(false);
-    updatePictureMoving();
-    playButton_->setEnabled(false);
-    positionBar_->setEnabled(false);
+    forgetFile(0.0);
     if (engine_) {
         engine_->close();
     }
@@ -820,9 +442,8 @@ void VideoWindow::enginePositionChanged(double seconds)
 void VideoWindow::engineDurationChanged(double duration)
 {
     duration_ = std::isfinite(duration) ? qMax(0.0, duration) : 0.0;
-    positionBar_->setRange(0, static_cast<int>(qBound(0.0, duration_, 1e6) * 1000.0));
-    positionBar_->setEnabled(duration_ > 0.0);
-    layoutParts();
+    playBar_->setDuration(duration_);
+    playBar_->setSeekable(duration_ > 0.0);
     refreshPositionBar();
 }
 
@@ -863,5 +484,5 @@ void VideoWindow::setAtEnd(bool engineAtEnd, bool seekedToEnd)
 void VideoWindow::engineTracksChanged(const MediaTracks& tracks)
 {
     tracks_ = tracks;
-    showTracks();
+    playBar_->setTracks(tracks_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/playbar.h"
+#include "controls/subtitlefiles.h"
 #include "controls/videoengine.h"
 
 #include <QByteArray>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QSlider;
@@ -18,23 +19,11 @@ class QTimer;
 class QToolButton;
 class VideoSurface;
 
-// The elapsed and the total time as the play bar shows them: "0:12 / 1:45", with
-// hours when the clip has them ("1:02:03 / 2:00:00"). Without a length, or past a
-// length that has since grown, what has been played still shows.
-QString PlayTimeText(double elapsed, double total);
-// How a track is named in the play bar's menu: its title, else its language, else
-// "Track N".
-QString TrackName(const MediaTrack& track);
-// The subtitle files that belong to a clip: regular files in its folder with its name
-// and a subtitle extension (film.mkv: film.srt, film.ass, ...), in name order.
-QList<QByteArray> SubtitleFilesBeside(const QByteArray& clip);
-
-// The video window: a picture area above its own play bar (play/stop arrow, a
-// position bar that seeks, the elapsed and total time, a menu for volume, speed and
-// zoom). Setting the file name
-// opens the file paused; once the picture's displayed size is known the control takes
-// that size, within the limits its owner sets, plus its play bar. It tells the user of
-// a file it cannot play itself, through the notice its owner hands it.
+// The video window: the picture area (VideoSurface) above the play bar (PlayBar), both
+// wired here to the engine. Setting the file name opens the file paused; once the
+// picture's displayed size is known the control takes that size, within the limits its
+// owner sets, plus its play bar. It tells the user of a file it cannot play itself,
+// through the notice its owner hands it.
 class VideoWindow : public QWidget, private VideoEngineListener
 {
     Q_OBJECT
@@ -122,12 +111,12 @@ public:
     static int widthWithoutPicture();
 
     // Parts, for tests and the user's keyboard.
-    QToolButton* playButton() const { return playButton_; }
-    QSlider* positionBar() const { return positionBar_; }
-    QToolButton* menuButton() const { return menuButton_; }
-    QMenu* subtitlesMenu() const { return subtitlesMenu_; }
-    QMenu* audioTracksMenu() const { return audioTracksMenu_; }
-    QLabel* timeLabel() const { return timeLabel_; }
+    QToolButton* playButton() const { return playBar_->playButton(); }
+    QSlider* positionBar() const { return playBar_->positionBar(); }
+    QToolButton* menuButton() const { return playBar_->menuButton(); }
+    QMenu* subtitlesMenu() const { return playBar_->subtitlesMenu(); }
+    QMenu* audioTracksMenu() const { return playBar_->audioTracksMenu(); }
+    QLabel* timeLabel() const { return playBar_->timeLabel(); }
     // The picture last rendered, upright.
     const QImage& picture() const;
 
@@ -166,19 +155,17 @@ private:
     void engineTracksChanged(const MediaTracks& tracks) override;
 
     bool ensureEngine();
-    // The one place where the play state changes, and the one where the play
-    // button's picture, help text and accessible name follow it.
+    void connectPlayBar();
+    // What was known of the last file goes; the position is where the next one starts.
+    void forgetFile(double position);
+    // The one place where the play state changes.
     void setPlaying(bool playing);
-    void showPlayState();
     void updatePictureMoving();
     void setAtEnd(bool engineAtEnd, bool seekedToEnd);
     bool canSeek() const;
-    void showTracks();
     void fitToFrame();
     void layoutParts();
     void refreshPositionBar();
-    void refreshTime();
-    void buildMenu();
 
     Settings settings_;
     Notice notice_;
@@ -198,9 +185,6 @@ private:
     bool seekedToEnd_ = false;
     // The file is open: its length, if it has one, is known.
     bool loaded_ = false;
-    // The window is too narrow for both times beside a usable position bar.
-    bool elapsedOnly_ = false;
-    bool seeking_ = false;
     bool filling_ = false;
     bool chromeVisible_ = true;
     // The volume that unmuting goes back to.
@@ -208,14 +192,7 @@ private:
 
     std::unique_ptr<VideoEngine> engine_;
     VideoSurface* surface_;
-    QToolButton* playButton_;
-    QSlider* positionBar_;
-    QLabel* timeLabel_;
-    QToolButton* menuButton_;
-    QMenu* menu_;
-    QActionGroup* volumeChoices_ = nullptr;
-    QMenu* subtitlesMenu_ = nullptr;
-    QMenu* audioTracksMenu_ = nullptr;
+    PlayBar* playBar_;
     MediaTracks tracks_;
     QTimer* positionTimer_;
 };

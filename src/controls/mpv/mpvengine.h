@@ -1,0 +1,114 @@
+#pragma once
+
+// The video engine on libmpv: plays local files and renders their frames into a
+// QImage with libmpv's software renderer. libmpv calls back from its own threads;
+// those callbacks only queue a call onto the GUI thread, where every mpv call is made.
+// This is the controller: the handle, its options, its events told to the listener,
+// and the properties asked for; the frames are the renderer's.
+
+#include "controls/mpv/mpvrenderer.h"
+#include "controls/videoengine.h"
+
+#include <mpv/client.h>
+
+#include <QByteArray>
+#include <QObject>
+
+#include <cstdint>
+
+class MpvEngine final : public QObject, public VideoEngine
+{
+public:
+    explicit MpvEngine(VideoEngineListener* listener)
+        : listener_(listener)
+    {
+    }
+
+    MpvEngine(const MpvEngine&) = delete;
+    MpvEngine& operator=(const MpvEngine&) = delete;
+    ~MpvEngine() override;
+
+    // False, with the reason, when libmpv cannot be set up, or not so that it plays files
+    // of unknown origin safely.
+    bool initialise(QString* error);
+    void open(const QByteArray& path, double start, const QList<QByteArray>& subtitleFiles) override;
+    void close() override;
+    void setPaused(bool paused) override;
+    void seek(double seconds) override;
+    void seekBy(double seconds) override;
+    void setAudioTrack(int id) override { setTrack("aid", id); }
+    void setSubtitleTrack(int id) override { setTrack("sid", id); }
+    void setVolume(int volume) override;
+    void setSpeed(int speed) override;
+    bool render(QImage& target) override;
+
+private:
+    static void onWakeup(void* context);
+    static void onRenderUpdate(void* context);
+
+    // libmpv runs the seeks it is given one after the other, a relative one from where
+    // the one before landed. The position it reports until the last has landed is on
+    // the way there: it is kept back, and the landing place is asked for then.
+    void sendSeek(double seconds, const char* how);
+
+    // How far before an exact seek's target the demuxer is sent: libmpv decodes from
+    // there up to the target.
+    void setDemuxerOffset(double seconds);
+
+    // Some demuxers (MPEG-TS) seek to a packet that is not a key frame: decoding then
+    // starts at the next key frame, past the target. The seek is made again from
+    // further back, and the file keeps what it took.
+    bool retriedOvershoot(double landed);
+    void setTrack(const char* property, int id);
+    bool seeking() const { return seeksSent_ > 0; }
+    void takeRenderUpdate();
+    void askLanding();
+    void drainEvents();
+    bool isCurrent(int64_t entry) const { return current_.entry != 0 && entry == current_.entry; }
+
+    // What is known of the picture once the file is open: the demuxer's size, pixel
+    // aspect and rotation of the video track.
+    VideoFormat trackFormat(const mpv_node& track);
+    void handle(const mpv_event& event);
+
+    // The answers asked for when the file was opened; the file counts as loaded once
+    // the last of them is in.
+    void takeReply(const mpv_event& event);
+
+    // Before the load the tracks are kept for it; after it, a change is told.
+    void takeTracks(const MediaTracks& tracks);
+    void handleProperty(const mpv_event_property& property, uint64_t id);
+
+    // The file asked for last, and how far it has got.
+    struct Entry
+    {
+        int64_t entry = 0;
+        bool started = false;
+        // FILE_LOADED has come; loaded once the answers asked for then are in too.
+        bool opened = false;
+        bool loaded = false;
+        int rotation = 0;
+        bool still = false;
+        bool atEnd = false;
+        double duration = 0.0;
+        VideoFormat format;
+        QSize decoded;
+        MediaTracks tracks;
+    };
+
+    VideoEngineListener* listener_;
+    mpv_handle* mpv_ = nullptr;
+    MpvRenderer renderer_;
+    Entry current_;
+    // Seeks sent for the current file, and how many of them libmpv has taken up.
+    int seeksSent_ = 0;
+    // Where the seeks sent are headed, and how often the last was made again.
+    double seekTarget_ = 0.0;
+    int seekRetries_ = 0;
+    double demuxerOffset_ = 0.0;
+    double position_ = 0.0;
+    bool landing_ = false;
+    int seeksQueued_ = 0;
+    // Counts open and close requests, so that a queued failure of an earlier one is dropped.
+    quint64 requests_ = 0;
+};

@@ -1,0 +1,95 @@
+#include "controls/mpv/mpvoptions.h"
+
+#include "controls/mpv/mpvlog.h"
+
+#include <mpv/client.h>
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+constexpr bool kSafety = true;
+
+// Threads for decoding, and for turning each frame into RGB: two where the machine has
+// them. libavcodec's automatic count (one per core, up to 16) holds frames in every
+// decoder thread, and the converter's (one per core) splits each frame into as many
+// slices: on 15 cores that held half as much memory again and cost a third more CPU while
+// playing, for a picture that is the same. Two still give a clip too heavy for one core
+// twice the headroom.
+QByteArray WorkerThreads()
+{
+    return QByteArray::number(std::clamp(QThread::idealThreadCount(), 1, 2));
+}
+
+} // namespace
+
+QList<EngineOption> EmbeddedPlayerOptions()
+{
+    const QByteArray threads = WorkerThreads();
+    return {
+        {"config", "no", kSafety},
+        {"terminal", "no"},
+        {"msg-level", "all=no"},
+        // libmpv's software renderer aborts the process on a picture it is asked
+        // to turn (phone clips carry a rotation): it never turns one, the window does.
+        {"video-rotate", "no", kSafety},
+        {"load-scripts", "no", kSafety},
+        {"ytdl", "no", kSafety},
+        {"osc", "no"},
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
+        {"input-default-bindings", "no"},
+        {"input-builtin-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"input-cursor", "no"},
+        {"osd-level", "0"},
+        {"access-references", "no", kSafety},
+        // A file may still ask the demuxer to open more: a stream description
+        // names network sockets, a playlist segments on servers. Only local
+        // files may be opened that way.
+        {"demuxer-lavf-o", "protocol_whitelist=file", kSafety},
+        // libmpv looks for no file beside the clip; the subtitle files the window
+        // finds there are added with the clip and, left to autoload-files' default,
+        // shown as the file's own default track would be.
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+        {"cover-art-auto", "no"},
+        {"resume-playback", "no"},
+        {"save-position-on-quit", "no"},
+        {"stop-screensaver", "no"},
+        {"hwdec", "no"},
+        {"vd-lavc-threads", threads},
+        {"zimg-threads", threads},
+        // Frames go to the window, never to a window of libmpv's own.
+        {"vo", "libmpv", kSafety},
+        {"audio-fallback-to-null", "yes"},
+        {"idle", "yes"},
+        {"keep-open", "yes"},
+        {"pause", "yes"},
+    };
+}
+
+QList<EngineOption> VersionQueryOptions()
+{
+    return {{"config", "no", kSafety}, {"load-scripts", "no", kSafety}, {"ytdl", "no", kSafety}};
+}
+
+bool SetEngineOptions(mpv_handle* mpv, const QList<EngineOption>& options, QString* error)
+{
+    for (const EngineOption& option : options) {
+        const int status = mpv_set_option_string(mpv, option.name, option.value.constData());
+        if (status >= 0 || !option.safety) {
+            continue;
+        }
+        *error = QStringLiteral("libmpv did not take the option %1=%2 (%3), without which files of "
+                                "unknown origin are not played safely")
+                     .arg(QString::fromUtf8(option.name), QString::fromUtf8(option.value),
+                          QString::fromUtf8(mpv_error_string(status)));
+        qCCritical(lcVideo, "%s", qUtf8Printable(*error));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The options that make libmpv an embedded player for files of unknown origin.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct mpv_handle;
+
+struct EngineOption
+{
+    const char* name;
+    QByteArray value;
+    // Without it a file of unknown origin is not played safely: libmpv must take it, or
+    // no file is opened. Any other option this libmpv does not know is no reason to
+    // refuse to play.
+    bool safety = false;
+};
+
+// None of the user's mpv configuration, no scripts or downloaders, no key bindings or
+// on-screen controls of its own, nothing a file refers to is followed, and frames are
+// rendered for the window.
+QList<EngineOption> EmbeddedPlayerOptions();
+// What the version query needs: a core that starts on nothing of the user's.
+QList<EngineOption> VersionQueryOptions();
+
+// Sets the options before libmpv is initialised. False, with the reason (also logged),
+// when a safety option is refused; the others are set where they can be.
+bool SetEngineOptions(mpv_handle* mpv, const QList<EngineOption>& options, QString* error);

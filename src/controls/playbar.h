@@ -1,0 +1,102 @@
+#pragma once
+
+#include "controls/mediatracks.h"
+
+#include <QString>
+#include <QWidget>
+
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QSlider;
+class QToolButton;
+
+// The elapsed and the total time as the play bar shows them: "0:12 / 1:45", with
+// hours when the clip has them ("1:02:03 / 2:00:00"). Without a length, or past a
+// length that has since grown, what has been played still shows.
+QString PlayTimeText(double elapsed, double total);
+// How a track is named in the play bar's menu: its title, else its language, else
+// "Track N".
+QString TrackName(const MediaTrack& track);
+
+// The video window's play bar: a play/stop arrow, a position bar that seeks, the
+// elapsed and total time, and a menu for volume, speed, zoom, subtitles and the audio
+// track. It plays nothing itself: it shows what it is told and says what the user asks
+// for. Its parts are laid out along it, each button as wide as the bar is high.
+class PlayBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What the menu ticks at first.
+    struct Choices
+    {
+        int volume;
+        int speed;
+        int zoom;
+    };
+
+    PlayBar(Choices choices, QWidget* parent);
+
+    QToolButton* playButton() const { return playButton_; }
+    QSlider* positionBar() const { return positionBar_; }
+    QLabel* timeLabel() const { return timeLabel_; }
+    QToolButton* menuButton() const { return menuButton_; }
+    QMenu* subtitlesMenu() const { return subtitlesMenu_; }
+    QMenu* audioTracksMenu() const { return audioTracksMenu_; }
+
+public Q_SLOTS:
+    // The arrow's picture, help text and accessible name follow the play state.
+    void setPlaying(bool playing);
+    void setPlayEnabled(bool enabled);
+    // The clip's length, 0 when it has none: the position bar's range and the total time.
+    void setDuration(double seconds);
+    void setSeekable(bool seekable);
+    // The open file's times are known: the time shows, room allowing.
+    void setTimeKnown(bool known);
+    // Where playback is; at the end the whole length counts as played. A drag of the
+    // position bar is never moved under the user's hand.
+    void setPosition(double seconds, bool atEnd);
+    // Ticks the volume among those the menu offers, or none when it offers another.
+    void setVolume(int volume);
+    void setTracks(const MediaTracks& tracks);
+
+Q_SIGNALS:
+    void playRequested();
+    void stopRequested();
+    void seekRequested(double seconds);
+    void volumeChosen(int volume);
+    void speedChosen(int speed);
+    void zoomChosen(int zoom);
+    // A track chosen in the menu; a subtitle id of 0 turns subtitles off.
+    void audioTrackChosen(int id);
+    void subtitleTrackChosen(int id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenu(Choices choices);
+    void layoutParts();
+    void refreshPosition();
+    void refreshTime();
+
+    bool playing_ = false;
+    double duration_ = 0.0;
+    double position_ = 0.0;
+    bool atEnd_ = false;
+    bool timeKnown_ = false;
+    // The bar is too narrow for both times beside a usable position bar.
+    bool elapsedOnly_ = false;
+    // The user holds the position bar's handle.
+    bool dragging_ = false;
+
+    QToolButton* playButton_;
+    QSlider* positionBar_;
+    QLabel* timeLabel_;
+    QToolButton* menuButton_;
+    QMenu* menu_;
+    QActionGroup* volumeChoices_ = nullptr;
+    QMenu* subtitlesMenu_ = nullptr;
+    QMenu* audioTracksMenu_ = nullptr;
+};
