@@ -180,9 +180,6 @@ int main(int argc, char* argv[])
 {
     const Options options = ParseOptions(argc, argv, "");
     XServer server;
-    if (!server.running()) {
-        Fail(QStringLiteral("Xvfb could not be started"));
-    }
     UseServer(server);
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -28,9 +28,6 @@ int main(int argc, char* argv[])
     const double settleMs = options.quick ? 300 : 2000;
     const double idleMs = options.quick ? 1000 : 10000;
     XServer server;
-    if (!server.running()) {
-        Fail(QStringLiteral("Xvfb could not be started"));
-    }
     XWatcher watcher(server.display());
     if (!watcher.connected()) {
         Fail(QStringLiteral("the X server has no DAMAGE extension"));

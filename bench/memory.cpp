@@ -146,9 +146,6 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     const Options options = ParseOptions(argc, argv, "[--media DIR]");
     XServer server;
-    if (!server.running()) {
-        Fail(QStringLiteral("Xvfb could not be started"));
-    }
 
     // The long clip, played to its end. A quick run plays the 2 s committed clip and
     // compares its first and last half second.

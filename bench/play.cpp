@@ -122,9 +122,6 @@ int main(int argc, char* argv[])
     // so that the player, like the stand-alone player, shows every clip at its own size
     // rather than scaled down to fit the screen.
     XServer server(2560, 1440);
-    if (!server.running()) {
-        Fail(QStringLiteral("Xvfb could not be started"));
-    }
     const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
     if (mpv.isEmpty()) {
         Say(QStringLiteral("mpv is not installed: the stand-alone player is left out"));

@@ -33,9 +33,6 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     const Options options = ParseOptions(argc, argv, "");
     XServer server;
-    if (!server.running()) {
-        Fail(QStringLiteral("Xvfb could not be started"));
-    }
     XWatcher watcher(server.display());
     if (!watcher.connected()) {
         Fail(QStringLiteral("the X server has no DAMAGE extension"));

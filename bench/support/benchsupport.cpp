@@ -262,38 +262,19 @@ double Child::cpuSeconds() const
 // --- XServer -------------------------------------------------------------------------
 
 XServer::XServer(int width, int height)
-    : runtime_(QStringLiteral("/dev/shm/flickbin-bench-XXXXXX"))
+    : server_(width, height)
+    , runtime_(QStringLiteral("/dev/shm/flickbin-bench-XXXXXX"))
 {
-    if (!server_.start(QStringLiteral("/usr/bin/Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
-                       {}, true)) {
-        return;
+    if (!server_.running()) {
+        Fail(QStringLiteral("Xvfb could not be started"));
     }
-    const double deadline = NowMs() + 10000;
-    while (!server_.output().contains('\n') && NowMs() < deadline) {
-        usleep(2000);
-    }
-    const QByteArray number = server_.output().trimmed();
-    if (number.isEmpty()) {
-        server_.kill();
-        return;
-    }
-    display_ = QLatin1Char(':') + QString::fromLatin1(number);
 }
 
-XServer::~XServer()
-{
-    if (server_.running()) {
-        ::kill(server_.pid(), SIGTERM);
-        server_.wait(3000);
-    }
-}
+XServer::~XServer() = default;
 
 QStringList XServer::environment() const
 {
-    QStringList environment{QStringLiteral("DISPLAY=") + display_, QStringLiteral("QT_QPA_PLATFORM=xcb"),
+    QStringList environment{QStringLiteral("DISPLAY=") + display(), QStringLiteral("QT_QPA_PLATFORM=xcb"),
                             QStringLiteral("WAYLAND_DISPLAY")};
     if (runtime_.isValid()) {
         environment << QStringLiteral("XDG_RUNTIME_DIR=") + runtime_.path();

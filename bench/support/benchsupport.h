@@ -4,6 +4,8 @@
 // outside, a private X server, a copy of the program in a fresh folder, and the
 // table of ratios the benchmarks print.
 
+#include "support/xserver.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -88,6 +90,7 @@ private:
 // measured draws on it. Its children also get a runtime folder in memory, as a desktop
 // login provides (where none is set, Qt falls back to one on disk, and every lock
 // file written there waits for the disk).
+// A benchmark cannot go on without it: one that does not start ends the benchmark.
 class XServer
 {
 public:
@@ -96,14 +99,12 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    bool running() const { return !display_.isEmpty(); }
-    QString display() const { return display_; }
+    QString display() const { return server_.display(); }
     // Environment entries for a child that should run on this server.
     QStringList environment() const;
 
 private:
-    Child server_;
-    QString display_;
+    testing::PrivateXServer server_;
     QTemporaryDir runtime_;
 };
 

@@ -8,18 +8,6 @@
 // path, as the system's bytes). A request made while the dialog is already showing
 // is answered at once as cancelled. The dialog is created on the first request and afterwards only hidden, so
 // it keeps its drive and folder for the life of the program.
-//
-// Answering a request from a test: ShowChooser() runs modally, so queue the answer
-// before calling it, e.g. QTimer::singleShot(0, ...), and in it take the dialog from
-// QApplication::activeModalWidget() (or ChooserDialog()). Every control's objectName
-// is its own name. Then either
-//   - pick a file: optionally open a folder with
-//     findChild<FolderList*>("Dir1")->setPath(folder), select the file with
-//     findChild<QListWidget*>("File1")->setCurrentRow(row) (or setCurrentItem of an
-//     item from findItems), then click findChild<QPushButton*>("Cmd_Disp"); or
-//   - cancel: click findChild<QPushButton*>("cncl").
-// The first request starts in the process's current folder. Call DestroyChooser()
-// between tests to start the next one from a fresh dialog.
 
 #include <QByteArray>
 #include <QDialog>

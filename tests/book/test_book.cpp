@@ -14,6 +14,7 @@
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
 #include "player/movies.h"
+#include "support/chooseranswer.h"
 #include "support/testsupport.h"
 #include "ui/hlp.h"
 
@@ -39,39 +40,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testing::AnswerChooser;
+
 namespace {
 
 const QString kListFile = QStringLiteral("movies.txt");
-
-// Answers the next chooser request from inside its modal loop, as a user would: opens
-// the file's folder, selects the file and clicks OK; an empty file name clicks Cancel.
-int gAnswered = 0;
-
-void AnswerChooser(const QString& file, int attempts = 200)
-{
-    QTimer::singleShot(10, qApp, [file, attempts] {
-        auto* dialog = qobject_cast<modlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            if (attempts > 0) {
-                AnswerChooser(file, attempts - 1);
-            }
-            return;
-        }
-        ++gAnswered;
-        if (file.isEmpty()) {
-            dialog->findChild<QPushButton*>(QStringLiteral("cncl"))->click();
-            return;
-        }
-        const QFileInfo info(file);
-        dialog->findChild<FolderList*>(QStringLiteral("Dir1"))->setPath(info.absolutePath());
-        auto* files = dialog->findChild<QListWidget*>(QStringLiteral("File1"));
-        const QList<QListWidgetItem*> found = files->findItems(info.fileName(), Qt::MatchExactly);
-        if (!found.isEmpty()) {
-            files->setCurrentItem(found.constFirst());
-        }
-        dialog->findChild<QPushButton*>(QStringLiteral("Cmd_Disp"))->click();
-    });
-}
 
 QByteArray ListFile(std::initializer_list<std::pair<const char*, const char*>> entries)
 {
@@ -232,7 +205,7 @@ void BookTest::init()
     boxes_ = std::make_unique<testing::RecordingMessageBoxes>();
     player_ = std::make_unique<movies>();
     videos_ = std::make_unique<QTemporaryDir>();
-    gAnswered = 0;
+    testing::ResetChooserAnswersGiven();
 }
 
 void BookTest::cleanup()
@@ -524,7 +497,7 @@ void BookTest::adding()
     } else {
         book->CUAToolButton(7)->click();
     }
-    QCOMPARE(gAnswered, 1);
+    QCOMPARE(testing::ChooserAnswersGiven(), 1);
     QCOMPARE(gChooserPattern, QStringLiteral("*.*"));
     QCOMPARE(Titles(*book), (QStringList{QStringLiteral("First"), QStringLiteral("Caf\u00e9 night")}));
     QCOMPARE(gMoviePaths.at(1), QFile::encodeName(file));
@@ -561,7 +534,7 @@ void BookTest::cancelOrEmptyTitleAddsNothing()
     gMoviePaths.at(0) = "untouched";
     AnswerChooser(QString());
     book->CUAToolButton(7)->click();
-    QCOMPARE(gAnswered, 1);
+    QCOMPARE(testing::ChooserAnswersGiven(), 1);
     QCOMPARE(book->List1()->count(), 0);
     QCOMPARE(book->Text1()->text(), QStringLiteral("Kept"));
     QCOMPARE(gMoviePaths.at(0), QByteArray("untouched"));
@@ -576,7 +549,7 @@ void BookTest::nameWithLineBreakIsRefused()
     book->Text1()->setText(QStringLiteral("Broken"));
     AnswerChooser(file);
     book->CUAToolButton(7)->click();
-    QCOMPARE(gAnswered, 1);
+    QCOMPARE(testing::ChooserAnswersGiven(), 1);
     QCOMPARE(gChooserResult, QFile::encodeName(file));
     QCOMPARE(book->List1()->count(), 0);
     QCOMPARE(book->Text1()->text(), QStringLiteral("Broken"));
@@ -597,7 +570,7 @@ void BookTest::twoEntriesSaveAsSixLinesAndReopenInOrder()
     book->Text1()->setText(QStringLiteral("Alpha"));
     AnswerChooser(two);
     book->CUAToolButton(7)->click();
-    QCOMPARE(gAnswered, 2);
+    QCOMPARE(testing::ChooserAnswersGiven(), 2);
     Close(book);
 
     const QByteArray expected =
@@ -1026,9 +999,8 @@ void BookTest::nameNotValidUtf8StoredByteForByte()
 
     auto* book = new config(player_.get());
     book->Text1()->setText(QStringLiteral("Caf\u00e9"));
-    QTimer::singleShot(10, qApp, [&folder] {
-        auto* dialog = ChooserDialog();
-        QVERIFY(dialog != nullptr && dialog->isVisible());
+    testing::WhenChooserShown([&folder](modlg* dialog) {
+        QVERIFY(dialog == ChooserDialog() && dialog->isVisible());
         QVERIFY(dialog->Dir1()->setNativePath(folder));
         const QList<QListWidgetItem*> found =
             dialog->File1()->findItems(QStringLiteral("caf\u00e9 \u00ff.avi"), Qt::MatchExactly);

@@ -14,6 +14,7 @@
 #include "chooser/modlg.h"
 #include "chooser/volumes.h"
 #include "controls/twips.h"
+#include "support/chooseranswer.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -128,20 +129,17 @@ void Click(QListWidget* list, int row, bool twice = false)
 bool Request(const QString& pattern, const std::function<void(modlg*)>& answer)
 {
     gChooserPattern = pattern;
-    bool closed = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<modlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
+    // Shared: an answer still waiting when a request never came outlives this call.
+    auto closed = std::make_shared<bool>(false);
+    testing::WhenChooserShown([answer, closed](modlg* dialog) {
         answer(dialog);
-        closed = !dialog->isVisible();
-        if (!closed) {
+        *closed = !dialog->isVisible();
+        if (!*closed) {
             dialog->reject();
         }
     });
     ShowChooser();
-    return closed;
+    return *closed;
 }
 
 } // namespace

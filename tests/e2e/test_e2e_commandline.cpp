@@ -18,18 +18,6 @@ const QString kPlayerTitle = QStringLiteral(" ");
 // A large screen, where a window left where it was first made lies far from the middle.
 const QSize kScreen(1920, 1200);
 
-void End(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning) {
-        return;
-    }
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
-
 } // namespace
 
 class CommandLineJourneyTest : public QObject
@@ -78,7 +66,7 @@ void CommandLineJourneyTest::playsTheFileGiven()
     // tool row, where the window without a clip is 78 pixels high.
     QTRY_VERIFY_WITH_TIMEOUT(playerHeight() > 240, 30000);
     QVERIFY2(x_->waitForWindow(QStringLiteral("Flickbin 1.40"), 500).isEmpty(), "a message came up");
-    End(flickbin);
+    EndProcess(flickbin, 10000);
 }
 
 void CommandLineJourneyTest::fileThatCannotBePlayedGetsTheVideoWindowsMessage_data()
@@ -121,7 +109,7 @@ void CommandLineJourneyTest::fileThatCannotBePlayedGetsTheVideoWindowsMessage()
                             .arg(playerCentre.x())
                             .arg(playerCentre.y())));
     QVERIFY((playerCentre - screenCentre).manhattanLength() < 30);
-    End(flickbin);
+    EndProcess(flickbin, 10000);
 }
 
 void CommandLineJourneyTest::secondStartHandsItsFileToTheRunningCopy()
@@ -162,7 +150,7 @@ void CommandLineJourneyTest::secondStartHandsItsFileToTheRunningCopy()
     QVERIFY(third.waitForFinished(10000));
     QCOMPARE(third.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
-    End(first);
+    EndProcess(first, 10000);
 }
 
 QTEST_GUILESS_MAIN(CommandLineJourneyTest)

@@ -29,11 +29,6 @@ const QString kBookTitle = QStringLiteral("Flickbin 1.40 Movie Book");
 constexpr int kSaverTimeout = 2;
 constexpr int kPastTimeoutMs = kSaverTimeout * 1000 + 1500;
 
-QPoint Centre(const QRect& twips)
-{
-    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
-}
-
 // Ends the program as the desktop does at logout, and waits, the event loop running,
 // so that the stand-in service answers what the program says on its way out.
 bool Terminate(QProcess& process)
@@ -350,11 +345,11 @@ void DesktopTest::mediaControlsDriveThePlayer()
     };
 
     // Played from the movie book, the clip bears the book's title.
-    x_->click(player, Centre({600, 120, 360, 330}));
+    x_->click(player, CentreOf({600, 120, 360, 330}));
     const QString book = x_->waitForWindow(kBookTitle);
     QVERIFY(!book.isEmpty());
     x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
-    x_->click(book, Centre({600, 0, 360, 330}));
+    x_->click(book, CentreOf({600, 0, 360, 330}));
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"), 10000);
     QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
              QStringLiteral("Evening Film"));

@@ -21,17 +21,11 @@ namespace {
 
 const QString kPlayerTitle = QStringLiteral(" ");
 const QString kBookTitle = QStringLiteral("Flickbin 1.40 Movie Book");
-const QString kChooserTitle = QStringLiteral("Flickbin 1.40");
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr int kButtonHeight = 22;
 // The video window is never narrower than the tool row needs (its last button ends at 3360).
 const int kNarrowest = NarrowestVideoWindow(Twips(3360));
-
-QPoint Centre(const QRect& twips)
-{
-    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
-}
 
 } // namespace
 
@@ -51,10 +45,8 @@ private Q_SLOTS:
 private:
     // Starts the copy in the clips folder, so the chooser opens there.
     QString start();
-    bool pickInChooser(const QString& fileName, const QString& screenshot = QString()) const;
     QRect clientOf(const QString& window) const { return x_->windowGeometry(window); }
     bool waitForClientSize(const QString& window, QSize size, int timeoutMs = 3000) const;
-    bool isIconic(const QString& window) const;
     void quit(const QString& player);
 
     std::unique_ptr<XSession> x_;
@@ -77,9 +69,8 @@ void JourneysTest::init()
 
 void JourneysTest::cleanup()
 {
-    if (flickbin_ && flickbin_->state() != QProcess::NotRunning) {
-        flickbin_->kill();
-        flickbin_->waitForFinished();
+    if (flickbin_) {
+        EndProcess(*flickbin_);
     }
     flickbin_.reset();
     copy_.reset();
@@ -97,39 +88,6 @@ QString JourneysTest::start()
     return x_->waitForWindow(kPlayerTitle);
 }
 
-// Narrows the chooser's file list to one name with the pattern box, selects it and
-// presses OK, as a user would.
-bool JourneysTest::pickInChooser(const QString& fileName, const QString& screenshot) const
-{
-    const QString chooser = x_->waitForWindow(kChooserTitle);
-    if (chooser.isEmpty()) {
-        return false;
-    }
-    x_->click(chooser, Centre({900, 180, 2055, 285}));
-    x_->key(QStringLiteral("ctrl+a"));
-    x_->type(fileName);
-    QThread::msleep(200);
-    // The first row of the file list.
-    x_->click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
-    if (!screenshot.isEmpty()) {
-        x_->screenshot(QDir(ArtifactsFolder()).filePath(screenshot), chooser);
-    }
-    x_->click(chooser, Centre({2160, 3900, 855, 375}));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000) {
-        if (x_->run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Flickbin 1\\.40$")})
-                .trimmed()
-                .isEmpty()) {
-            return true;
-        }
-        QThread::msleep(100);
-    }
-    return false;
-}
-
 bool JourneysTest::waitForClientSize(const QString& window, QSize size, int timeoutMs) const
 {
     QElapsedTimer clock;
@@ -143,15 +101,9 @@ bool JourneysTest::waitForClientSize(const QString& window, QSize size, int time
     return false;
 }
 
-bool JourneysTest::isIconic(const QString& window) const
-{
-    return x_->run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")})
-        .contains(QLatin1String("Iconic"));
-}
-
 void JourneysTest::quit(const QString& player)
 {
-    x_->click(player, Centre({1080, 120, 360, 330}));
+    x_->click(player, CentreOf({1080, 120, 360, 330}));
     QVERIFY(flickbin_->waitForFinished(10000));
     QCOMPARE(flickbin_->exitCode(), 0);
 }
@@ -161,7 +113,7 @@ void JourneysTest::typicalUse()
     const QString player = start();
     QVERIFY2(!player.isEmpty(), "no player window");
 
-    x_->click(player, Centre({600, 120, 360, 330}));
+    x_->click(player, CentreOf({600, 120, 360, 330}));
     const QString book = x_->waitForWindow(kBookTitle);
     QVERIFY2(!book.isEmpty(), "the movie book did not open");
     // As wide as the screen, frame included, at its top-left corner.
@@ -171,12 +123,12 @@ void JourneysTest::typicalUse()
     x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(1320) + 10));
     x_->type(QStringLiteral("Test pattern"));
     x_->key(QStringLiteral("Return"));
-    QVERIFY2(pickInChooser(QStringLiteral("clip-320x240.mp4"), QStringLiteral("chooser.png")),
+    QVERIFY2(PickInChooser(*x_, QStringLiteral("clip-320x240.mp4"), QStringLiteral("chooser.png")),
              "could not pick the clip");
 
     // Select the new entry, then view it.
     x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
-    x_->click(book, Centre({600, 0, 360, 330}));
+    x_->click(book, CentreOf({600, 0, 360, 330}));
     const QSize fitted = FittedWindowSize(QSize(320, 240 + Twips(345)), kButtonHeight);
     QVERIFY2(
         waitForClientSize(player, fitted),
@@ -229,19 +181,19 @@ void JourneysTest::staysCentredAndMinimisedIsLeftAlone()
     QTRY_VERIFY_WITH_TIMEOUT(clientOf(player).topLeft() != centred.topLeft(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(clientOf(player).topLeft(), centred.topLeft(), 1000);
 
-    x_->click(player, Centre({600, 120, 360, 330}));
+    x_->click(player, CentreOf({600, 120, 360, 330}));
     const QString book = x_->waitForWindow(kBookTitle);
     QVERIFY(!book.isEmpty());
     x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
 
     x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), player});
-    QTRY_VERIFY_WITH_TIMEOUT(isIconic(player), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(x_->isIconic(player), 2000);
     QTest::qWait(1200);
-    QVERIFY(isIconic(player));
+    QVERIFY(x_->isIconic(player));
 
     // The hand-over brings it back, fitted to the clip.
-    x_->click(book, Centre({600, 0, 360, 330}));
-    QTRY_VERIFY_WITH_TIMEOUT(!isIconic(player), 3000);
+    x_->click(book, CentreOf({600, 0, 360, 330}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x_->isIconic(player), 3000);
     QVERIFY(waitForClientSize(player, FittedWindowSize(QSize(kNarrowest, 144 + Twips(345)), kButtonHeight)));
     quit(player);
 }
@@ -252,8 +204,8 @@ void JourneysTest::followsAClipOfAnotherSize()
     QVERIFY(!player.isEmpty());
     for (const auto& [name, frame] : {std::pair{QStringLiteral("clip-320x240.mp4"), QSize(320, 240)},
                                       std::pair{QStringLiteral("clip-176x144.mkv"), QSize(176, 144)}}) {
-        x_->click(player, Centre({120, 120, 360, 330}));
-        QVERIFY2(pickInChooser(name), qPrintable(name));
+        x_->click(player, CentreOf({120, 120, 360, 330}));
+        QVERIFY2(PickInChooser(*x_, name), qPrintable(name));
         const QSize fitted =
             FittedWindowSize({qMax(frame.width(), kNarrowest), frame.height() + Twips(345)}, kButtonHeight);
         QVERIFY2(waitForClientSize(player, fitted), qPrintable(name));
@@ -299,7 +251,7 @@ void JourneysTest::clipsAsPeopleHaveThemStayWholeOnTheScreen()
     }
     const QString player = start();
     QVERIFY(!player.isEmpty());
-    x_->click(player, Centre({600, 120, 360, 330}));
+    x_->click(player, CentreOf({600, 120, 360, 330}));
     const QString book = x_->waitForWindow(kBookTitle);
     QVERIFY(!book.isEmpty());
     x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
@@ -328,7 +280,7 @@ void JourneysTest::clipsAsPeopleHaveThemStayWholeOnTheScreen()
                 x_->key(QStringLiteral("Down"));
             }
         }
-        x_->click(book, Centre({600, 0, 360, 330}));
+        x_->click(book, CentreOf({600, 0, 360, 330}));
         // Let the clip load and the window fit itself for a few ticks.
         QTest::qWait(2500);
         QVERIFY2(flickbin_->state() == QProcess::Running, qPrintable(names.at(row)));

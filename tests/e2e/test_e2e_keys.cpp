@@ -23,11 +23,6 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr int kButtonHeight = 22;
 
-QPoint Centre(const QRect& twips)
-{
-    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
-}
-
 } // namespace
 
 class KeysTest : public QObject
@@ -42,8 +37,6 @@ private Q_SLOTS:
 private:
     void click(const QString& window, QPoint client) const;
     void key(const QString& keys) const;
-    bool chooserShown() const;
-    bool pickInChooser(const QString& fileName) const;
     QRect clientOf(const QString& window) const { return x_->windowGeometry(window); }
     bool waitForClient(const QString& window, const std::function<bool(QRect)>& test) const;
     QImage shot(const QString& window, const QString& name) const;
@@ -63,9 +56,8 @@ void KeysTest::initTestCase()
 
 void KeysTest::cleanup()
 {
-    if (flickbin_ && flickbin_->state() != QProcess::NotRunning) {
-        flickbin_->kill();
-        flickbin_->waitForFinished();
+    if (flickbin_) {
+        EndProcess(*flickbin_);
     }
     flickbin_.reset();
     copy_.reset();
@@ -79,39 +71,6 @@ void KeysTest::click(const QString& window, QPoint client) const
 void KeysTest::key(const QString& keys) const
 {
     x_->key(keys);
-}
-
-bool KeysTest::chooserShown() const
-{
-    return !x_->run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Flickbin 1\\.40$")})
-                .trimmed()
-                .isEmpty();
-}
-
-bool KeysTest::pickInChooser(const QString& fileName) const
-{
-    const QString chooser = x_->waitForWindow(kChooserTitle);
-    if (chooser.isEmpty()) {
-        return false;
-    }
-    click(chooser, Centre({900, 180, 2055, 285}));
-    key(QStringLiteral("ctrl+a"));
-    x_->run(QStringLiteral("xdotool"),
-            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), fileName});
-    QThread::msleep(200);
-    click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
-    click(chooser, Centre({2160, 3900, 855, 375}));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000) {
-        if (!chooserShown()) {
-            return true;
-        }
-        QThread::msleep(100);
-    }
-    return false;
 }
 
 bool KeysTest::waitForClient(const QString& window, const std::function<bool(QRect)>& test) const
@@ -145,8 +104,8 @@ void KeysTest::keysOfThePlayer()
     QVERIFY2(!player.isEmpty(), "no player window");
 
     // The open button keeps the focus once the clip is open.
-    click(player, Centre({120, 120, 360, 330}));
-    QVERIFY2(pickInChooser(QStringLiteral("clip-320x240.mp4")), "could not pick the clip");
+    click(player, CentreOf({120, 120, 360, 330}));
+    QVERIFY2(PickInChooser(*x_, QStringLiteral("clip-320x240.mp4")), "could not pick the clip");
     const QSize fitted = FittedWindowSize(QSize(320, 240 + Twips(345)), kButtonHeight);
     QVERIFY(waitForClient(player, [&](QRect client) { return client.size() == fitted; }));
     QTest::qWait(700);
@@ -157,7 +116,7 @@ void KeysTest::keysOfThePlayer()
     const QImage before = shot(player, QStringLiteral("keys-1-opened.png"));
     key(QStringLiteral("space"));
     QTest::qWait(1500);
-    QVERIFY2(!chooserShown(), "Space opened the chooser");
+    QVERIFY2(!x_->isShown(kChooserTitle), "Space opened the chooser");
     const QImage playing = shot(player, QStringLiteral("keys-2-playing.png"));
     QVERIFY2(before.copy(picture) != playing.copy(picture), "the picture did not change");
 
@@ -191,7 +150,7 @@ void KeysTest::keysOfThePlayer()
     // Return on a focused tool button presses it: the colour button, then, three
     // buttons back in the keyboard order, the exit button.
     const QPoint panel(Twips(2700), Twips(285));
-    click(player, Centre({3000, 120, 360, 330}));
+    click(player, CentreOf({3000, 120, 360, 330}));
     QTRY_COMPARE_WITH_TIMEOUT(shot(player, QStringLiteral("keys-4-colour.png")).pixelColor(panel),
                               QColor(192, 192, 192), 3000);
     key(QStringLiteral("Return"));

@@ -36,13 +36,8 @@ const QByteArray kOldList = "Old\r\n/films/old.mkv\r\n\r\n";
 const QByteArray kOldSettings = ".main\r\nkept\r\n";
 constexpr int kWaitMs = 15000;
 
-QPoint Centre(const QRect& twips)
-{
-    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
-}
-
-const QPoint kPlayerBookButton = Centre({600, 120, 360, 330});
-const QPoint kBookViewButton = Centre({600, 0, 360, 330});
+const QPoint kPlayerBookButton = CentreOf({600, 120, 360, 330});
+const QPoint kBookViewButton = CentreOf({600, 0, 360, 330});
 const QPoint kBookTitleBox(Twips(240) + 40, Twips(330) + Twips(1320) + 10);
 const QPoint kBookFirstEntry(Twips(240) + 40, Twips(330) + Twips(120) + 8);
 
@@ -95,8 +90,6 @@ private Q_SLOTS:
 private:
     QString start(const QString& workingFolder);
     QString openBook(const QString& player) const;
-    bool pickFirstFile(const QString& pattern) const;
-    bool isIconic(const QString& window) const;
 
     std::unique_ptr<XSession> x_;
     std::unique_ptr<InstalledCopy> copy_;
@@ -120,9 +113,8 @@ void NothingLostTest::init()
 
 void NothingLostTest::cleanup()
 {
-    if (flickbin_ && flickbin_->state() != QProcess::NotRunning) {
-        flickbin_->kill();
-        flickbin_->waitForFinished();
+    if (flickbin_) {
+        EndProcess(*flickbin_);
     }
     flickbin_.reset();
     // A killed copy leaves its lock behind; the next copy would take it over, but this
@@ -162,41 +154,6 @@ QString NothingLostTest::openBook(const QString& player) const
 {
     x_->click(player, kPlayerBookButton);
     return x_->waitForWindow(kBookTitle);
-}
-
-// Narrows the chooser's file list with the pattern box, selects the first file and
-// presses OK, as a user would; true once the chooser has gone.
-bool NothingLostTest::pickFirstFile(const QString& pattern) const
-{
-    const QString chooser = x_->waitForWindow(kChooserTitle);
-    if (chooser.isEmpty()) {
-        return false;
-    }
-    x_->click(chooser, Centre({900, 180, 2055, 285}));
-    x_->key(QStringLiteral("ctrl+a"));
-    x_->type(pattern);
-    QThread::msleep(200);
-    x_->click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
-    x_->click(chooser, Centre({2160, 3900, 855, 375}));
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-        if (x_->run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                     QStringLiteral("^Flickbin 1\\.40$")})
-                .trimmed()
-                .isEmpty()) {
-            return true;
-        }
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-bool NothingLostTest::isIconic(const QString& window) const
-{
-    return x_->run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")})
-        .contains(QLatin1String("Iconic"));
 }
 
 void NothingLostTest::entrySurvivesTheEnd_data()
@@ -244,7 +201,7 @@ void NothingLostTest::entrySurvivesTheEnd()
     if (chooserOpen) {
         QVERIFY2(!x_->waitForWindow(kChooserTitle).isEmpty(), "no chooser");
     } else {
-        QVERIFY2(pickFirstFile(QStringLiteral("clip-176*")), "could not pick the clip");
+        QVERIFY2(PickInChooser(*x_, QStringLiteral("clip-176*")), "could not pick the clip");
         expected += "New title\r\n" + QFile::encodeName(clip) + "\r\n\r\n";
         // On disk as soon as it is added, before anything ends the program.
         QTRY_COMPARE_WITH_TIMEOUT(ReadAll(copy_->filePath(QStringLiteral("movies.txt"))), expected, kWaitMs);
@@ -318,7 +275,7 @@ void NothingLostTest::nameNotValidUtf8FromChooserToEngine()
     x_->type(QStringLiteral("Cafe"));
     x_->key(QStringLiteral("Return"));
     // Listed, and matched by its readable form.
-    QVERIFY2(pickFirstFile(QStringLiteral("caf?.mkv")), "could not pick the file");
+    QVERIFY2(PickInChooser(*x_, QStringLiteral("caf?.mkv")), "could not pick the file");
     const QByteArray expected = kOldList + "Cafe\r\n" + path + "\r\n\r\n";
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(copy_->filePath(QStringLiteral("movies.txt"))), expected, kWaitMs);
 
@@ -348,9 +305,9 @@ void NothingLostTest::minimisedBookComesBack()
     QVERIFY2(!book.isEmpty(), "the movie book did not open");
 
     x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), book});
-    QTRY_VERIFY_WITH_TIMEOUT(isIconic(book), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(x_->isIconic(book), 3000);
     x_->click(player, kPlayerBookButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!isIconic(book), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!x_->isIconic(book), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(
         x_->run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(),
         QString::number(book.toULongLong()), 3000);

@@ -137,12 +137,7 @@ void StartJourneyTest::secondCopyIsRefusedAndFirstGoesOn()
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QCOMPARE(settings.readAll(), QByteArray(".main\r\nkept\r\n"));
 
-    first.terminate();
-    first.waitForFinished(5000);
-    if (first.state() != QProcess::NotRunning) {
-        first.kill();
-        first.waitForFinished();
-    }
+    EndProcess(first, 5000);
 }
 
 QTEST_GUILESS_MAIN(StartJourneyTest)

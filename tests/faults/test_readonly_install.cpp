@@ -152,11 +152,7 @@ void ReadOnlyInstallTest::runsWithFilesPerUserAndTakesAHandOver()
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
 
-    first.terminate();
-    if (!first.waitForFinished(10000)) {
-        first.kill();
-        first.waitForFinished();
-    }
+    testing::EndProcess(first, 10000);
 }
 
 // In the table "~" is a fresh home folder, "APP" the program's folder name and "-" a

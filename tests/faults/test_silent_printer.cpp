@@ -82,11 +82,6 @@ int ThreadCount()
     return -1;
 }
 
-QPoint Centre(const QRect& twips)
-{
-    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
-}
-
 const QStringList kLines{QStringLiteral("Alpha"), QStringLiteral("--------  /films/alpha.mkv")};
 
 // The program's ending in small: a print on the real printer, and a signal that runs the
@@ -206,18 +201,13 @@ void SilentPrinterTest::realProgramHandsOverAndEndsWhilePrintIsStuck()
     flickbin.setProcessChannelMode(QProcess::ForwardedChannels);
     flickbin.start(copy.executable(), {});
     QVERIFY(flickbin.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        if (flickbin.state() != QProcess::NotRunning) {
-            flickbin.kill();
-            flickbin.waitForFinished();
-        }
-    });
+    const auto stop = qScopeGuard([&] { testing::EndProcess(flickbin); });
     const QString player = x.waitForWindow(QStringLiteral(" "));
     QVERIFY2(!player.isEmpty(), "no player window");
-    x.click(player, Centre({600, 120, 360, 330}));
+    x.click(player, testing::CentreOf({600, 120, 360, 330}));
     const QString book = x.waitForWindow(QStringLiteral("Flickbin 1.40 Movie Book"));
     QVERIFY2(!book.isEmpty(), "the movie book did not open");
-    x.click(book, Centre({1200, 0, 360, 330}));
+    x.click(book, testing::CentreOf({1200, 0, 360, 330}));
     QTRY_VERIFY_WITH_TIMEOUT(server.connections > 0, 10000);
     QTest::qWait(300);
 

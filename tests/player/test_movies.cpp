@@ -12,6 +12,7 @@
 #include "controls/videowindow.h"
 #include "player/movies.h"
 #include "player/windowfit.h"
+#include "support/chooseranswer.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -48,27 +49,6 @@ QByteArray ThreeEntries()
         list += clip.toUtf8() + "\r\n" + QFile::encodeName(ClipPath(clip)) + "\r\n\r\n";
     }
     return list;
-}
-
-// Answers the next chooser request: with a file of the clips folder, or Cancel.
-void AnswerChooser(const QString& fileName)
-{
-    QTimer::singleShot(0, [fileName] {
-        auto* dialog = qobject_cast<modlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        if (fileName.isEmpty()) {
-            dialog->findChild<QPushButton*>(QStringLiteral("cncl"))->click();
-            return;
-        }
-        auto* files = dialog->findChild<QListWidget*>(QStringLiteral("File1"));
-        const auto found = files->findItems(fileName, Qt::MatchExactly);
-        if (!found.isEmpty()) {
-            files->setCurrentItem(found.first());
-        }
-        dialog->findChild<QPushButton*>(QStringLiteral("Cmd_Disp"))->click();
-    });
 }
 
 } // namespace
@@ -387,7 +367,7 @@ void MoviesTest::openMovieThroughTheChooser()
     const QString clipsFolder = ClipPath(QString());
     QDir::setCurrent(clipsFolder);
 
-    AnswerChooser(kClips.at(1));
+    AnswerChooser(ClipPath(kClips.at(1)));
     player.CUAToolButton(1)->click();
     QCOMPARE(gChooserPattern, QStringLiteral("*.*"));
     QVERIFY(!gChooserCancelled);
@@ -411,7 +391,7 @@ void MoviesTest::closingSavesBookThenSettings()
     player.CUAToolButton(4)->click();
     QPointer<config> book = player.movieBook();
     QDir::setCurrent(ClipPath(QString()));
-    AnswerChooser(kClips.at(0));
+    AnswerChooser(ClipPath(kClips.at(0)));
     book->Text1()->setText(QStringLiteral("Added"));
     book->CUAToolButton(7)->click();
     QCOMPARE(book->List1()->count(), 1);

@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/paths.h"
+#include "controls/twips.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -204,36 +205,12 @@ RecordingVideoEngines::~RecordingVideoEngines()
 }
 
 XSession::XSession(int width, int height)
+    : server_(std::make_unique<PrivateXServer>(width, height))
+    , display_(server_->display())
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
+    if (!server_->running()) {
         return;
     }
-    server_ = std::make_unique<QProcess>();
-    server_->setProcessChannelMode(QProcess::SeparateChannels);
-    // -displayfd 1: the server picks a free display and writes its number to stdout.
-    server_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    if (!server_->waitForStarted(5000)) {
-        server_.reset();
-        return;
-    }
-    QByteArray number;
-    QElapsedTimer clock;
-    clock.start();
-    while (!number.contains('\n') && clock.elapsed() < 10000) {
-        server_->waitForReadyRead(200);
-        number += server_->readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        server_->kill();
-        server_->waitForFinished();
-        server_.reset();
-        return;
-    }
-    display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (!openbox.isEmpty()) {
         windowManager_ = std::make_unique<QProcess>();
@@ -256,14 +233,10 @@ XSession::XSession(int width, int height)
 
 XSession::~XSession()
 {
-    for (auto* process : {windowManager_.get(), server_.get()}) {
-        if (process != nullptr && process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(3000)) {
-                process->kill();
-                process->waitForFinished(3000);
-            }
-        }
+    // The window manager first, while it still has its display; the server then ends
+    // with its own object.
+    if (windowManager_) {
+        EndProcess(*windowManager_, 3000);
     }
 }
 
@@ -355,12 +328,8 @@ SessionBus::SessionBus()
 
 SessionBus::~SessionBus()
 {
-    if (daemon_ && daemon_->state() != QProcess::NotRunning) {
-        daemon_->terminate();
-        if (!daemon_->waitForFinished(3000)) {
-            daemon_->kill();
-            daemon_->waitForFinished(3000);
-        }
+    if (daemon_) {
+        EndProcess(*daemon_, 3000);
     }
 }
 
@@ -413,6 +382,75 @@ void XSession::key(const QString& keys) const
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
     QThread::msleep(100);
+}
+
+bool XSession::isShown(const QString& title) const
+{
+    const QString pattern = QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$');
+    return !run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--name"), pattern})
+                .trimmed()
+                .isEmpty();
+}
+
+bool XSession::waitForWindowGone(const QString& title, int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (isShown(title)) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+bool XSession::isIconic(const QString& windowId) const
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), windowId, QStringLiteral("WM_STATE")})
+        .contains(QLatin1String("Iconic"));
+}
+
+void EndProcess(QProcess& process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    if (graceMs > 0) {
+        process.terminate();
+        if (process.waitForFinished(graceMs)) {
+            return;
+        }
+    }
+    process.kill();
+    process.waitForFinished();
+}
+
+QPoint CentreOf(const QRect& twips)
+{
+    return {Twips(twips.x()) + Twips(twips.width()) / 2, Twips(twips.y()) + Twips(twips.height()) / 2};
+}
+
+bool PickInChooser(const XSession& x, const QString& pattern, const QString& screenshot)
+{
+    // The chooser's title is the application title.
+    const QString title = QStringLiteral("Flickbin 1.40");
+    const QString chooser = x.waitForWindow(title);
+    if (chooser.isEmpty()) {
+        return false;
+    }
+    x.click(chooser, CentreOf({900, 180, 2055, 285}));
+    x.key(QStringLiteral("ctrl+a"));
+    x.type(pattern);
+    // No wait for the list to narrow: the program reads the typed keys before the click
+    // that follows them, and each key narrows the list as it is read.
+    x.click(chooser, QPoint(Twips(120) + 40, Twips(2820) + 8));
+    if (!screenshot.isEmpty()) {
+        x.screenshot(QDir(ArtifactsFolder()).filePath(screenshot), chooser);
+    }
+    x.click(chooser, CentreOf({2160, 3900, 855, 375}));
+    return x.waitForWindowGone(title);
 }
 
 } // namespace testing

@@ -2,6 +2,7 @@
 
 #include "base/seams.h"
 #include "controls/videoengine.h"
+#include "support/xserver.h"
 
 #include <QByteArray>
 #include <QList>
@@ -146,12 +147,31 @@ public:
     void type(const QString& text) const;
     // Presses keys, named as xdotool names them ("Return", "ctrl+a").
     void key(const QString& keys) const;
+    // Whether a window with this exact title is mapped now.
+    bool isShown(const QString& title) const;
+    // Waits until no window with this exact title is mapped.
+    bool waitForWindowGone(const QString& title, int timeoutMs = 5000) const;
+    // Whether the window manager holds the window minimised.
+    bool isIconic(const QString& windowId) const;
 
 private:
-    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<PrivateXServer> server_;
     std::unique_ptr<QProcess> windowManager_;
     QString display_;
 };
+
+// Ends a process that still runs: asked to end first when given the time to, then
+// killed; returns once it has gone.
+void EndProcess(QProcess& process, int graceMs = 0);
+
+// Where a user clicks a control placed at these twips: its centre, in pixels.
+QPoint CentreOf(const QRect& twips);
+
+// Picks a file in the chooser from outside, as a user would: types the pattern into
+// the pattern box (it should narrow the file list to one file), clicks the list's
+// first row, then OK. True once the chooser has gone. With a name, a screenshot of the
+// chooser with the row selected is left in the artefacts folder.
+bool PickInChooser(const XSession& x, const QString& pattern, const QString& screenshot = QString());
 
 // A private session bus (dbus-daemon) for the program's desktop services and for
 // stand-ins of the desktop's own. Tests that use it are skipped where it is missing.
