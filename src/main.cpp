@@ -1,5 +1,6 @@
 #include "base/commandline.h"
 #include "base/handover.h"
+#include "base/paths.h"
 #include "base/seams.h"
 #include "base/userfolders.h"
 #include "controls/elasticpanel.h"

@@ -7,10 +7,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -104,13 +100,6 @@ QByteArrayList ArgumentBytes(int argc, const char* const* argv)
         arguments.append(QByteArray(argv[i]));
     }
     return arguments;
-}
-
-QByteArray CurrentFolder()
-{
-    // getcwd with a null buffer sizes it itself (glibc).
-    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
-    return folder ? QByteArray(folder.get()) : QByteArray();
 }
 
 QString HelpText()

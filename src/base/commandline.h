@@ -25,8 +25,6 @@ CommandLine ParseCommandLine(const QByteArrayList& arguments, const QByteArray& 
 
 // argv[1] to argv[argc - 1], unchanged.
 QByteArrayList ArgumentBytes(int argc, const char* const* argv);
-// The process's current folder as bytes; empty when it cannot be had.
-QByteArray CurrentFolder();
 
 // The texts printed for --help and --version; the version text ends with the video
 // engine's line, which the caller asks of the engine module.

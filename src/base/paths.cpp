@@ -8,6 +8,10 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 QString programFolderOverride;
@@ -75,4 +79,11 @@ QString DisplayName(const QByteArray& name)
         shown = QString::fromLatin1(name);
     }
     return shown;
+}
+
+QByteArray CurrentFolder()
+{
+    // getcwd with a null buffer sizes it itself (glibc).
+    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    return folder ? QByteArray(folder.get()) : QByteArray();
 }

@@ -29,3 +29,6 @@ QByteArray JoinNativePath(const QByteArray& folder, const QByteArray& name);
 // Latin-1, so that no byte turns into the same replacement mark. Only for showing:
 // the bytes are what is kept.
 QString DisplayName(const QByteArray& name);
+
+// The process's current folder as bytes; empty when it cannot be had.
+QByteArray CurrentFolder();

@@ -1,7 +1,7 @@
 #include "chooser/modlg.h"
 
-#include "base/commandline.h"
 #include "base/globals.h"
+#include "base/paths.h"
 #include "chooser/drivelist.h"
 #include "chooser/filelist.h"
 #include "chooser/filepattern.h"
