@@ -79,7 +79,7 @@ QString TrackName(const MediaTrack& track)
     if (!track.language.isEmpty()) {
         return track.language;
     }
-    return PlayBar::tr("Track %1").arg(track.id);
+    return QStringLiteral("Track %1").arg(track.id);
 }
 
 PlayBar::PlayBar(Choices choices, QWidget* parent)
@@ -97,7 +97,7 @@ PlayBar::PlayBar(Choices choices, QWidget* parent)
             [this] { playing_ ? Q_EMIT stopRequested() : Q_EMIT playRequested(); });
 
     positionBar_->setObjectName(QStringLiteral("position"));
-    positionBar_->setAccessibleName(tr("Position"));
+    positionBar_->setAccessibleName(QStringLiteral("Position"));
     positionBar_->setEnabled(false);
     positionBar_->setRange(0, 0);
     positionBar_->setSingleStep(kPositionStepMs);
@@ -128,10 +128,10 @@ PlayBar::PlayBar(Choices choices, QWidget* parent)
 
     menuButton_->setObjectName(QStringLiteral("menu"));
     menuButton_->setIcon(PlayBarIcon(PlayBarPicture::Menu));
-    menuButton_->setToolTip(tr("Volume, speed and zoom"));
-    menuButton_->setAccessibleName(tr("Volume, speed and zoom"));
+    menuButton_->setToolTip(QStringLiteral("Volume, speed and zoom"));
+    menuButton_->setAccessibleName(QStringLiteral("Volume, speed and zoom"));
     // The status line names the menu here, not the play arrow of the window's help.
-    SetTag(menuButton_, tr("Volume, speed and zoom"));
+    SetTag(menuButton_, QStringLiteral("Volume, speed and zoom"));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     menuButton_->setMenu(menu_);
     buildMenu(choices);
@@ -149,7 +149,7 @@ void PlayBar::buildMenu(Choices choices)
         QMenu* sub = menu_->addMenu(title);
         auto* group = new QActionGroup(sub);
         for (const Choice& choice : choices) {
-            QAction* action = sub->addAction(tr(choice.label));
+            QAction* action = sub->addAction(QString::fromUtf8(choice.label));
             action->setCheckable(true);
             action->setChecked(choice.value == current);
             action->setData(choice.value);
@@ -160,17 +160,18 @@ void PlayBar::buildMenu(Choices choices)
         }
         return group;
     };
-    volumeChoices_ =
-        addGroup(tr("&Volume"), {{"Mute", 0}, {"25 %", 250}, {"50 %", 500}, {"75 %", 750}, {"100 %", 1000}},
-                 choices.volume, &PlayBar::volumeChosen);
+    volumeChoices_ = addGroup(QStringLiteral("&Volume"),
+                              {{"Mute", 0}, {"25 %", 250}, {"50 %", 500}, {"75 %", 750}, {"100 %", 1000}},
+                              choices.volume, &PlayBar::volumeChosen);
     // The volume keys may set a volume the menu does not offer; then none is ticked.
     volumeChoices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    addGroup(tr("&Speed"), {{"Half speed", 500}, {"Normal speed", 1000}, {"Double speed", 2000}},
+    addGroup(QStringLiteral("&Speed"), {{"Half speed", 500}, {"Normal speed", 1000}, {"Double speed", 2000}},
              choices.speed, &PlayBar::speedChosen);
-    addGroup(tr("&Zoom"), {{"50 %", 50}, {"100 %", 100}, {"200 %", 200}}, choices.zoom, &PlayBar::zoomChosen);
+    addGroup(QStringLiteral("&Zoom"), {{"50 %", 50}, {"100 %", 100}, {"200 %", 200}}, choices.zoom,
+             &PlayBar::zoomChosen);
     // Filled from the open file's tracks.
-    subtitlesMenu_ = menu_->addMenu(tr("S&ubtitles"));
-    audioTracksMenu_ = menu_->addMenu(tr("&Audio track"));
+    subtitlesMenu_ = menu_->addMenu(QStringLiteral("S&ubtitles"));
+    audioTracksMenu_ = menu_->addMenu(QStringLiteral("&Audio track"));
     setTracks({});
 }
 
@@ -190,9 +191,9 @@ void PlayBar::setTracks(const MediaTracks& tracks)
             connect(action, &QAction::triggered, this, [this, chosen, id] { Q_EMIT(this->*chosen)(id); });
         };
         if (offerOff && !tracks.isEmpty()) {
-            add(tr("Off"), 0, std::none_of(tracks.begin(), tracks.end(), [](const MediaTrack& track) {
-                    return track.selected;
-                }));
+            add(QStringLiteral("Off"), 0,
+                std::none_of(tracks.begin(), tracks.end(),
+                             [](const MediaTrack& track) { return track.selected; }));
         }
         for (const MediaTrack& track : tracks) {
             add(TrackName(track), track.id, track.selected);
@@ -206,7 +207,7 @@ void PlayBar::setTracks(const MediaTracks& tracks)
 void PlayBar::setPlaying(bool playing)
 {
     playing_ = playing;
-    const QString help = playing ? tr("Stop") : tr("Play");
+    const QString help = playing ? QStringLiteral("Stop") : QStringLiteral("Play");
     playButton_->setIcon(PlayBarIcon(playing ? PlayBarPicture::Stop : PlayBarPicture::Play));
     playButton_->setToolTip(help);
     playButton_->setAccessibleName(help);
@@ -301,7 +302,7 @@ void PlayBar::refreshTime()
     const double played = atEnd_ && duration_ > 0.0 ? qMax(position_, duration_) : position_;
     const QStringList parts = PlayTimeText(played, duration_).split(QStringLiteral(" / "));
     timeLabel_->setText(elapsedOnly_ ? parts.constFirst() : parts.join(QStringLiteral(" / ")));
-    timeLabel_->setAccessibleName(parts.size() > 1
-                                      ? tr("Time played: %1 of %2").arg(parts.constFirst(), parts.constLast())
-                                      : tr("Time played: %1").arg(parts.constFirst()));
+    timeLabel_->setAccessibleName(
+        parts.size() > 1 ? QStringLiteral("Time played: %1 of %2").arg(parts.constFirst(), parts.constLast())
+                         : QStringLiteral("Time played: %1").arg(parts.constFirst()));
 }

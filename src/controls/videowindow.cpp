@@ -87,7 +87,7 @@ bool VideoWindow::ensureEngine()
     engine_ = CreateVideoEngine(this, &error);
     if (!engine_) {
         if (notice_) {
-            notice_(window(), tr("The video engine could not be started:\n%1").arg(error));
+            notice_(window(), QStringLiteral("The video engine could not be started:\n%1").arg(error));
         }
         return false;
     }
@@ -116,11 +116,11 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
     // would not survive a round trip through QString.
     struct stat status = {};
     if (::stat(path.constData(), &status) != 0) {
-        engineFailed(tr("The file does not exist."));
+        engineFailed(QStringLiteral("The file does not exist."));
         return;
     }
     if (!S_ISREG(status.st_mode)) {
-        engineFailed(tr("This is not a file that can be played."));
+        engineFailed(QStringLiteral("This is not a file that can be played."));
         return;
     }
     if (!ensureEngine()) {
@@ -419,7 +419,8 @@ void VideoWindow::engineFailed(const QString& reason)
     // loop does not run inside the engine's call.
     QTimer::singleShot(0, this, [this, file, reason] {
         if (notice_) {
-            notice_(window(), tr("%1 cannot be played:\n%2").arg(QDir::toNativeSeparators(file), reason));
+            notice_(window(),
+                    QStringLiteral("%1 cannot be played:\n%2").arg(QDir::toNativeSeparators(file), reason));
         }
     });
 }
