@@ -103,6 +103,17 @@ bool JourneysTest::waitForClientSize(const QString& window, QSize size, int time
 
 void JourneysTest::quit(const QString& player)
 {
+    // A window fitted to a new clip is centred at the fit timer's next tick: the click
+    // waits until the window rests, or it may land where the button was.
+    QRect resting = clientOf(player);
+    for (int tries = 0; tries < 10; ++tries) {
+        QTest::qWait(600);
+        const QRect now = clientOf(player);
+        if (now == resting) {
+            break;
+        }
+        resting = now;
+    }
     x_->click(player, CentreOf({1080, 120, 360, 330}));
     QVERIFY(flickbin_->waitForFinished(10000));
     QCOMPARE(flickbin_->exitCode(), 0);
