@@ -24,7 +24,7 @@ QString InstanceLockFolder(QStringList* refused = nullptr);
 
 // The same choice made without $XDG_RUNTIME_DIR: the place that every start of this
 // user meets whatever runtime folder its environment names, so that a copy started
-// from another session is refused too.
+// from another login on the same machine is refused too.
 QString InstanceLockAnchorFolder();
 
 // The lock itself: flock() on the file, which the system lets go of however the holder

@@ -475,7 +475,7 @@ void movies::closeEvent(QCloseEvent* event)
     }
     leaveClip();
     SaveSettings();
-    // The session's screen saver hears of the end before the program is gone.
+    // The desktop's screen saver hears of the end before the program is gone.
     screenAwake_->releaseNow();
     event->accept();
     QApplication::exit(0);

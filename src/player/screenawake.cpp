@@ -22,7 +22,7 @@ const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kPortalInhibit = QStringLiteral("org.freedesktop.portal.Inhibit");
 const QString kPortalRequest = QStringLiteral("org.freedesktop.portal.Request");
-// The portal's flag for "the session must not go idle".
+// The portal's flag for "the desktop must not go idle".
 constexpr uint kPortalIdle = 8;
 // Long enough for a busy service, short enough that the program's end, which waits for
 // an answer still to come and for the letting go, is never held up for long.

@@ -8,7 +8,7 @@
 class QDBusPendingCallWatcher;
 
 // Keeps the screen from blanking while it is held: the X server's screen saver is
-// suspended for this client, and the session's screen saver service is asked to
+// suspended for this client, and the desktop's screen saver service is asked to
 // inhibit idleness (org.freedesktop.ScreenSaver, else the desktop portal's Inhibit).
 // Nothing is looked up until it is first held, so it costs nothing at start-up; where
 // there is no X server, no session bus or no such service, that part does nothing.
@@ -17,13 +17,13 @@ class ScreenAwake : public QObject
     Q_OBJECT
 
 public:
-    // The application's name and the reason the session's service is told.
+    // The application's name and the reason the desktop's service is told.
     ScreenAwake(QString application, QString reason, QObject* parent = nullptr);
     ~ScreenAwake() override;
 
     void setHeld(bool held);
     bool isHeld() const { return held_; }
-    // Lets go at once and waits until the session's service has been told: for the
+    // Lets go at once and waits until the desktop's service has been told: for the
     // program's end, after which no reply would be heard.
     void releaseNow();
 
