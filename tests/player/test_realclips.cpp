@@ -318,6 +318,15 @@ void RealClipsTest::keySeeksLandWhereAskedBetweenKeyFrames()
     QTest::keyClick(player_.get(), Qt::Key_Left);
     QVERIFY(seeked.wait(kLoadTimeoutMs));
     QCOMPARE(video->timeLabel()->text(), QStringLiteral("0:10 / 0:40"));
+
+    // Opened where it was left, between key frames, as a kept place is: it starts there.
+    seeked.clear();
+    video->setFileName(clip(QStringLiteral("sparse-keys.ts")), 12.0);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QVERIFY(seeked.wait(kLoadTimeoutMs));
+    QVERIFY2(qAbs(seeked.constLast().at(0).toDouble() - 12.0) < 0.05,
+             qPrintable(QString::number(seeked.constLast().at(0).toDouble())));
+    QCOMPARE(video->timeLabel()->text(), QStringLiteral("0:12 / 0:40"));
     QVERIFY(boxes_->shown.isEmpty());
 }
 

@@ -141,6 +141,8 @@ void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArra
     seekRetries_ = 0;
     landing_ = false;
     position_ = start;
+    seekTarget_ = start;
+    startToCheck_ = start > 0.0 && std::isfinite(start);
     setDemuxerOffset(0.0);
     current_.entry = PlaylistEntryId(result);
     mpv_free_node_contents(&result);
@@ -162,12 +164,14 @@ void MpvEngine::setPaused(bool paused)
 
 void MpvEngine::seek(double seconds)
 {
+    startToCheck_ = false;
     seekTarget_ = seconds;
     sendSeek(seconds, "absolute+exact");
 }
 
 void MpvEngine::seekBy(double seconds)
 {
+    startToCheck_ = false;
     seekTarget_ = (seeking() ? seekTarget_ : position_) + seconds;
     sendSeek(seconds, "relative+exact");
 }
@@ -316,7 +320,9 @@ void MpvEngine::handle(const mpv_event& event)
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         // Every seek sent has been taken up before this restart: the last has landed.
-        if (current_.loaded && seeking() && seeksQueued_ == seeksSent_) {
+        // The first restart of a file opened at a start time is that start's landing.
+        if ((startToCheck_ && !seeking()) || (current_.loaded && seeking() && seeksQueued_ == seeksSent_)) {
+            startToCheck_ = false;
             seeksSent_ = 0;
             seeksQueued_ = 0;
             // The position reads the landing once its picture has been rendered: until

@@ -108,6 +108,9 @@ private:
     double demuxerOffset_ = 0.0;
     double position_ = 0.0;
     bool landing_ = false;
+    // Opened at a start time: where it landed is checked as a seek's landing is, since
+    // a demuxer can start past it (MPEG-TS with sparse key frames) as it seeks past.
+    bool startToCheck_ = false;
     int seeksQueued_ = 0;
     // Counts open and close requests, so that a queued failure of an earlier one is dropped.
     quint64 requests_ = 0;
