@@ -7,6 +7,7 @@
 
 #include <poll.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,25 @@ struct FreeDeleter
     void operator()(void* pointer) const { std::free(pointer); }
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// The next event; nothing once the deadline has passed or the server is gone.
+xcb_generic_event_t* NextEvent(xcb_connection_t* connection, double deadlineMs)
+{
+    for (;;) {
+        if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            return event;
+        }
+        if (xcb_connection_has_error(connection) != 0) {
+            return nullptr;
+        }
+        const double left = deadlineMs - NowMs();
+        if (left <= 0) {
+            return nullptr;
+        }
+        pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&descriptor, 1, static_cast<int>(left) + 1);
+    }
+}
 
 } // namespace
 
@@ -154,18 +174,9 @@ std::optional<XWatcher::Paint> XWatcher::waitForFirstPaint(pid_t pid, double dea
     int x = 0;
     int y = 0;
     for (;;) {
-        xcb_generic_event_t* raw = xcb_poll_for_event(connection_);
+        xcb_generic_event_t* raw = NextEvent(connection_, deadlineMs);
         if (raw == nullptr) {
-            if (xcb_connection_has_error(connection_) != 0) {
-                return std::nullopt;
-            }
-            const double left = deadlineMs - NowMs();
-            if (left <= 0) {
-                return std::nullopt;
-            }
-            pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
-            poll(&descriptor, 1, static_cast<int>(left) + 1);
-            continue;
+            return std::nullopt;
         }
         std::unique_ptr<xcb_generic_event_t, FreeDeleter> event(raw);
         const double at = NowMs();
@@ -218,6 +229,71 @@ void XWatcher::requestClose(std::uint32_t window)
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
+}
+
+std::optional<std::uint32_t> XWatcher::findWindow(std::uint32_t parent, pid_t pid, int depth)
+{
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, parent), nullptr));
+    if (!tree) {
+        return std::nullopt;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            continue;
+        }
+        if (windowPid(children[i]) == pid) {
+            return children[i];
+        }
+        // A window manager puts each client window into a frame of its own.
+        if (depth > 0) {
+            if (const std::optional<std::uint32_t> inner = findWindow(children[i], pid, depth - 1)) {
+                return inner;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> XWatcher::waitForWindow(pid_t pid, double deadlineMs)
+{
+    for (;;) {
+        if (const std::optional<std::uint32_t> window = findWindow(root_, pid, 2)) {
+            return window;
+        }
+        if (NowMs() >= deadlineMs || xcb_connection_has_error(connection_) != 0) {
+            return std::nullopt;
+        }
+        ::usleep(5000);
+    }
+}
+
+void XWatcher::watchDrawing(std::uint32_t window)
+{
+    DamageCreateRequest create{0, 0, 0, xcb_generate_id(connection_), window, kReportRawRectangles, {}};
+    Send(connection_, create, kDamageCreate, true);
+    xcb_flush(connection_);
+}
+
+std::optional<XWatcher::Drawing> XWatcher::nextDrawing(double deadlineMs)
+{
+    for (;;) {
+        xcb_generic_event_t* raw = NextEvent(connection_, deadlineMs);
+        if (raw == nullptr) {
+            return std::nullopt;
+        }
+        std::unique_ptr<xcb_generic_event_t, FreeDeleter> event(raw);
+        const auto* damage = reinterpret_cast<const DamageNotifyEvent*>(raw);
+        // The root window's reports (the first paint's) are not a watched window's.
+        if ((event->response_type & 0x7f) != damageEvent_ || damage->drawable == root_) {
+            continue;
+        }
+        return Drawing{damage->drawable, NowMs(), damage->x, damage->y, damage->width, damage->height};
+    }
 }
 
 WindowRun StartWindowed(XWatcher& watcher, Child& child, const QString& program, const QStringList& arguments,

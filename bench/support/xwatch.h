@@ -44,9 +44,31 @@ public:
     // Asks the window to close, as a window manager's close button does.
     void requestClose(std::uint32_t window);
 
+    // The first viewable window that the process (pid) has marked as its own, looked
+    // for anywhere in the tree, so that it is found under a window manager's frame too.
+    std::optional<std::uint32_t> waitForWindow(pid_t pid, double deadlineMs);
+
+    // One drawing into a watched window: its rectangle, in the window's own
+    // coordinates, and when this process heard of it.
+    struct Drawing
+    {
+        std::uint32_t window = 0;
+        double ms = 0; // monotonic clock, as NowMs()
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // Reports every drawing into this window from now on (each rectangle the server
+    // reports as changed), until the window is gone.
+    void watchDrawing(std::uint32_t window);
+    // The next drawing into a watched window, or nothing once the deadline has passed.
+    std::optional<Drawing> nextDrawing(double deadlineMs);
+
 private:
     std::uint32_t atom(const char* name);
     pid_t windowPid(std::uint32_t window);
+    std::optional<std::uint32_t> findWindow(std::uint32_t parent, pid_t pid, int depth);
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
