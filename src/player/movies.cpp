@@ -157,6 +157,9 @@ movies::movies(QWidget* parent)
         },
         QStringLiteral(FLICKBIN_APP_ID), this);
     connect(MCIWnd1_, &VideoWindow::fileLoaded, mediaControls_, &MediaControls::clipChanged);
+    // The window takes the clip's size as soon as the video window has it, rather than at
+    // the timer's next tick: the first picture is then shown whole and in its place.
+    connect(MCIWnd1_, &VideoWindow::fileLoaded, this, &movies::fitAndCentre);
     connect(MCIWnd1_, &VideoWindow::failed, mediaControls_, &MediaControls::clipChanged);
     connect(MCIWnd1_, &VideoWindow::playingChanged, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::endReached, mediaControls_, &MediaControls::stateChanged);

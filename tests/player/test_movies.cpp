@@ -73,6 +73,7 @@ private Q_SLOTS:
     void handOverMakesTheWindowNormal_data();
     void handOverMakesTheWindowNormal();
     void fitsAndCentresButLeavesMinimisedAlone();
+    void fitsAsSoonAsTheClipIsLoaded();
     void openMovieThroughTheChooser();
     void closingSavesBookThenSettings();
     void keysActWhereverTheFocusIs();
@@ -319,6 +320,27 @@ void MoviesTest::handOverMakesTheWindowNormal()
     QTRY_COMPARE(player.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
     QVERIFY(!player.isShowingFullScreen());
     QCOMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(1)))});
+}
+
+void MoviesTest::fitsAsSoonAsTheClipIsLoaded()
+{
+    RecordingVideoEngines engines;
+    engines.frame = QSize(320, 240);
+    ScriptedInstanceGuard alone(true);
+    movies player;
+    QVERIFY(player.load());
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    // Without the timer's ticks, the window is fitted when the clip's size is known.
+    player.Timer1()->stop();
+    const QSize before = player.size();
+    QSize atLoad;
+    connect(player.MCIWnd1(), &VideoWindow::fileLoaded, &player, [&] { atLoad = player.size(); });
+    player.MCIWnd1()->setFileName(QFile::encodeName(ClipPath(kClips.at(0))));
+    QTRY_VERIFY(atLoad.isValid());
+    QVERIFY(atLoad != before);
+    QCOMPARE(atLoad, FittedWindowSize(player.MCIWnd1()->size(), 22));
+    QCOMPARE(player.Timer1()->interval(), 500);
 }
 
 void MoviesTest::fitsAndCentresButLeavesMinimisedAlone()
