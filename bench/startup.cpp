@@ -4,6 +4,12 @@
 // a private X server without a window manager and is watched from another process: the
 // first drawing is the first DAMAGE the server reports inside the window.
 //
+// Every subject runs inside a desktop session of its own making: a private runtime
+// folder and one session bus (a dbus-daemon as dbus-run-session starts it) for the
+// whole run. One bus for all the runs, as a login has one: what the toolkit starts on
+// it on demand (the accessibility bus) is started once, in the warm-up, and every
+// subject afterwards finds it there, in the same rounds.
+//
 // The player is measured twice: on a first start (a fresh copy of the program folder,
 // no settings file yet: it writes one) and on a later start (the settings file there).
 // Three more bare windows show what a library linked up front costs: Qt's print support,
@@ -15,7 +21,8 @@
 // With BENCH_OTHER_BUILD=DIR (a folder holding another build of the program, as
 // build/bin does) that build is measured too, in the same rounds: a change's before
 // and after, side by side. With BENCH_TRACE set, each run's times (window mapped,
-// first drawing) go to standard error.
+// first drawing) go to standard error. With BENCH_NO_SESSION_BUS set the subjects run
+// without a bus, to tell what the bus costs.
 
 #include "support/benchsupport.h"
 #include "support/xwatch.h"
@@ -36,6 +43,14 @@ int main(int argc, char* argv[])
     XWatcher watcher(server.display());
     if (!watcher.connected()) {
         Fail(QStringLiteral("the X server has no DAMAGE extension"));
+    }
+    std::unique_ptr<SessionBus> bus;
+    QStringList environment = server.environment();
+    if (!qEnvironmentVariableIsSet("BENCH_NO_SESSION_BUS")) {
+        bus = std::make_unique<SessionBus>();
+        environment << bus->environment();
+    } else {
+        environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
     }
     const QString otherBuild = qEnvironmentVariable("BENCH_OTHER_BUILD");
     const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
@@ -96,7 +111,7 @@ int main(int argc, char* argv[])
             continue;
         }
         Child child;
-        const WindowRun run = StartWindowed(watcher, child, copy->executable(), {}, server.environment());
+        const WindowRun run = StartWindowed(watcher, child, copy->executable(), {}, environment);
         CloseWindowed(watcher, child, run);
         if (!QFile::exists(copy->folder() + settingsFile)) {
             Fail(QStringLiteral("the first start wrote no settings file"));
@@ -124,8 +139,8 @@ int main(int argc, char* argv[])
                 program = fresh->executable();
             }
             Child child;
-            const WindowRun run = StartWindowed(
-                watcher, child, program, subject.kind == kBare ? size : QStringList{}, server.environment());
+            const WindowRun run = StartWindowed(watcher, child, program,
+                                                subject.kind == kBare ? size : QStringList{}, environment);
             CloseWindowed(watcher, child, run);
             if (subject.kind == kFirstStart && !QFile::exists(fresh->folder() + settingsFile)) {
                 Fail(QStringLiteral("the first start wrote no settings file"));
@@ -155,8 +170,11 @@ int main(int argc, char* argv[])
         }
     }
 
-    const QString note =
-        QStringLiteral("%1 x %2, median of %3").arg(playerWidth).arg(playerHeight).arg(options.runs);
+    const QString note = QStringLiteral("%1 x %2, %3, median of %4")
+                             .arg(playerWidth)
+                             .arg(playerHeight)
+                             .arg(bus ? QStringLiteral("in a session bus") : QStringLiteral("no session bus"))
+                             .arg(options.runs);
     const Subject& bare = subjects[2];
     PrintRow({QStringLiteral("Start-up, first start (fresh folder, no settings file): exec to first drawing"),
               QStringLiteral("ms"), Median(subjects[0].paintMs), Median(bare.paintMs), 1.15, bare.name, note},

@@ -294,6 +294,33 @@ void UseServer(const XServer& server)
     }
 }
 
+// --- SessionBus ----------------------------------------------------------------------
+
+SessionBus::SessionBus()
+    : daemon_(std::make_unique<Child>())
+{
+    const QString daemon = QStringLiteral("/usr/bin/dbus-daemon");
+    if (!daemon_->start(
+            daemon,
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")}, {},
+            true)) {
+        Fail(QStringLiteral("dbus-daemon could not be started"));
+    }
+    const double deadline = NowMs() + 10000;
+    while (NowMs() < deadline) {
+        const QByteArray output = daemon_->output();
+        const qsizetype end = output.indexOf('\n');
+        if (end > 0) {
+            address_ = QString::fromLocal8Bit(output.left(end).trimmed());
+            return;
+        }
+        usleep(1000);
+    }
+    Fail(QStringLiteral("dbus-daemon told no address within 10 s"));
+}
+
+SessionBus::~SessionBus() = default;
+
 // --- ProgramCopy ---------------------------------------------------------------------
 
 ProgramCopy::ProgramCopy(const QString& from)

@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -106,6 +107,27 @@ public:
 private:
     testing::PrivateXServer server_;
     QTemporaryDir runtime_;
+};
+
+// A session bus of its own, as a desktop login has one (dbus-run-session makes it the
+// same way): a dbus-daemon for as long as this object lives. Without it a program's
+// toolkit finds no bus and skips what it would do on one; with an address that leads
+// nowhere, libdbus would launch a bus through X11 on every start.
+class SessionBus
+{
+public:
+    SessionBus();
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    QString address() const { return address_; }
+    // The entry that puts a child on this bus.
+    QString environment() const { return QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + address_; }
+
+private:
+    std::unique_ptr<Child> daemon_;
+    QString address_;
 };
 
 // Puts this process's own windows on the server: call it before the application object.
