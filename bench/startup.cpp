@@ -21,8 +21,8 @@
 // With BENCH_OTHER_BUILD=DIR (a folder holding another build of the program, as
 // build/bin does) that build is measured too, in the same rounds: a change's before
 // and after, side by side. With BENCH_TRACE set, each run's times (window mapped,
-// first drawing) go to standard error. With BENCH_NO_SESSION_BUS set the subjects run
-// without a bus, to tell what the bus costs.
+// first drawing) go to standard error. With BENCH_WITHOUT_BUS set, the later start and
+// the bare window also run without a bus, in the same rounds: what the bus costs each.
 
 #include "support/benchsupport.h"
 #include "support/xwatch.h"
@@ -44,14 +44,11 @@ int main(int argc, char* argv[])
     if (!watcher.connected()) {
         Fail(QStringLiteral("the X server has no DAMAGE extension"));
     }
-    std::unique_ptr<SessionBus> bus;
-    QStringList environment = server.environment();
-    if (!qEnvironmentVariableIsSet("BENCH_NO_SESSION_BUS")) {
-        bus = std::make_unique<SessionBus>();
-        environment << bus->environment();
-    } else {
-        environment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
-    }
+    const SessionBus bus;
+    const QStringList environment = server.environment() << bus.environment();
+    // No bus at all: libdbus is not even told where one might be.
+    const QStringList withoutBus = server.environment() << QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
+    const bool compareBus = qEnvironmentVariableIsSet("BENCH_WITHOUT_BUS");
     const QString otherBuild = qEnvironmentVariable("BENCH_OTHER_BUILD");
     const bool trace = qEnvironmentVariableIsSet("BENCH_TRACE");
     ProgramCopy later;
@@ -74,6 +71,7 @@ int main(int argc, char* argv[])
         std::vector<double> rssMiB;
         int width = 0;
         int height = 0;
+        bool bus = true;
     };
     std::vector<Subject> subjects{
         {QStringLiteral("flickbin, first start"), kFirstStart, BinFolder(), {}, {}},
@@ -96,10 +94,29 @@ int main(int argc, char* argv[])
          {}},
     };
     const std::size_t firstOther = subjects.size();
+    const std::size_t firstWithoutBus = firstOther + (otherLater ? 2 : 0);
     if (otherLater) {
         subjects.push_back({QStringLiteral("other build, first start"), kFirstStart, otherBuild, {}, {}});
         subjects.push_back(
             {QStringLiteral("other build, later start"), kLaterStart, otherLater->executable(), {}, {}});
+    }
+    if (compareBus) {
+        subjects.push_back({QStringLiteral("flickbin, later start, no session bus"),
+                            kLaterStart,
+                            later.executable(),
+                            {},
+                            {},
+                            0,
+                            0,
+                            false});
+        subjects.push_back({QStringLiteral("bare Qt window, no session bus"),
+                            kBare,
+                            BinPath(QStringLiteral("bench_bareqt")),
+                            {},
+                            {},
+                            0,
+                            0,
+                            false});
     }
     const QString settingsFile = QStringLiteral("/flickbin.fil");
     // A later start needs a start before it, which writes the settings file. That start
@@ -139,8 +156,9 @@ int main(int argc, char* argv[])
                 program = fresh->executable();
             }
             Child child;
-            const WindowRun run = StartWindowed(watcher, child, program,
-                                                subject.kind == kBare ? size : QStringList{}, environment);
+            const WindowRun run =
+                StartWindowed(watcher, child, program, subject.kind == kBare ? size : QStringList{},
+                              subject.bus ? environment : withoutBus);
             CloseWindowed(watcher, child, run);
             if (subject.kind == kFirstStart && !QFile::exists(fresh->folder() + settingsFile)) {
                 Fail(QStringLiteral("the first start wrote no settings file"));
@@ -170,10 +188,9 @@ int main(int argc, char* argv[])
         }
     }
 
-    const QString note = QStringLiteral("%1 x %2, %3, median of %4")
+    const QString note = QStringLiteral("%1 x %2, in a session bus, median of %3")
                              .arg(playerWidth)
                              .arg(playerHeight)
-                             .arg(bus ? QStringLiteral("in a session bus") : QStringLiteral("no session bus"))
                              .arg(options.runs);
     const Subject& bare = subjects[2];
     PrintRow({QStringLiteral("Start-up, first start (fresh folder, no settings file): exec to first drawing"),
@@ -192,10 +209,30 @@ int main(int argc, char* argv[])
              note},
             options.quick);
     }
-    for (std::size_t i = firstOther; i < subjects.size(); ++i) {
+    for (std::size_t i = firstOther; i < firstWithoutBus; ++i) {
         PrintRow({QStringLiteral("Start-up of the %1 (%2)").arg(subjects[i].name, otherBuild),
                   QStringLiteral("ms"), Median(subjects[i].paintMs), Median(bare.paintMs), std::nullopt,
                   bare.name, note},
+                 options.quick);
+    }
+    if (compareBus) {
+        const Subject& laterWithout = subjects[firstWithoutBus];
+        const Subject& bareWithout = subjects[firstWithoutBus + 1];
+        const QString plain =
+            QStringLiteral("%1 x %2, median of %3").arg(playerWidth).arg(playerHeight).arg(options.runs);
+        PrintRow({QStringLiteral(
+                      "Start-up without a session bus (not a goal), later start: exec to first drawing"),
+                  QStringLiteral("ms"), Median(laterWithout.paintMs), Median(bareWithout.paintMs),
+                  std::nullopt, bareWithout.name, plain},
+                 options.quick);
+        PrintRow(
+            {QStringLiteral("What the session bus costs the program (later start, in a bus against without)"),
+             QStringLiteral("ms"), Median(subjects[1].paintMs), Median(laterWithout.paintMs), std::nullopt,
+             laterWithout.name, plain},
+            options.quick);
+        PrintRow({QStringLiteral("What the session bus costs the bare Qt window (in a bus against without)"),
+                  QStringLiteral("ms"), Median(bare.paintMs), Median(bareWithout.paintMs), std::nullopt,
+                  bareWithout.name, plain},
                  options.quick);
     }
     return 0;
