@@ -23,6 +23,8 @@
 // and after, side by side. With BENCH_TRACE set, each run's times (window mapped,
 // first drawing) go to standard error. With BENCH_WITHOUT_BUS set, the later start and
 // the bare window also run without a bus, in the same rounds: what the bus costs each.
+// With BENCH_FROZEN_BUS set, the bus daemon is stopped during the rounds: a subject that
+// waits for an answer on the bus before its first drawing then takes seconds to it.
 
 #include "support/benchsupport.h"
 #include "support/xwatch.h"
@@ -44,7 +46,7 @@ int main(int argc, char* argv[])
     if (!watcher.connected()) {
         Fail(QStringLiteral("the X server has no DAMAGE extension"));
     }
-    const SessionBus bus;
+    SessionBus bus;
     const QStringList environment = server.environment() << bus.environment();
     // No bus at all: libdbus is not even told where one might be.
     const QStringList withoutBus = server.environment() << QStringLiteral("DBUS_SESSION_BUS_ADDRESS");
@@ -143,6 +145,7 @@ int main(int argc, char* argv[])
     }
     const QStringList size{QStringLiteral("--size"),
                            QStringLiteral("%1x%2").arg(playerWidth).arg(playerHeight)};
+    bus.freeze(qEnvironmentVariableIsSet("BENCH_FROZEN_BUS"));
     for (int round = 0; round < options.warmups + options.runs; ++round) {
         for (Subject& subject : subjects) {
             // A first start runs from a folder copied just now, as a user unpacks it.

@@ -319,7 +319,17 @@ SessionBus::SessionBus()
     Fail(QStringLiteral("dbus-daemon told no address within 10 s"));
 }
 
-SessionBus::~SessionBus() = default;
+SessionBus::~SessionBus()
+{
+    freeze(false);
+}
+
+void SessionBus::freeze(bool frozen)
+{
+    if (daemon_->running()) {
+        ::kill(daemon_->pid(), frozen ? SIGSTOP : SIGCONT);
+    }
+}
 
 // --- ProgramCopy ---------------------------------------------------------------------
 

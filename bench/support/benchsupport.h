@@ -124,6 +124,9 @@ public:
     QString address() const { return address_; }
     // The entry that puts a child on this bus.
     QString environment() const { return QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + address_; }
+    // Stops the daemon (SIGSTOP) until thawed: a client connects, and waits for every
+    // answer. What a program waits for on the bus then shows as a start that takes seconds.
+    void freeze(bool frozen);
 
 private:
     std::unique_ptr<Child> daemon_;
