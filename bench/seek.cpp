@@ -15,6 +15,9 @@
 //   process; the forward ones are the goal, the backward ones are shown.
 //
 // --keep-open=yes only keeps mpv from quitting at the clip's end, as the program does.
+// The stand-alone player is also opened without --ao=null, choosing its audio output as
+// the program's engine does: where the machine has no sound, each driver is tried in
+// turn before the null output, on the way to the first picture.
 //
 //   bench_seek [--quick] [--runs N] [--media DIR]
 //
@@ -332,6 +335,9 @@ struct Side
 {
     QString name;
     bool program = false; // the program, else the stand-alone player
+    // The stand-alone player left to choose its audio output as the program does (on a
+    // machine without sound, after trying every driver it has), opens only.
+    bool ownAudio = false;
     std::vector<double> openMs;
     std::vector<double> forwardMs;
     std::vector<double> backMs;
@@ -407,13 +413,12 @@ void RunOnce(Side& side, const BenchClip& clip, const QString& file, const QStri
         arguments = QStringList{file};
     } else {
         program = mpv;
-        arguments = QStringList{QStringLiteral("--no-config"),
-                                QStringLiteral("--vo=x11"),
-                                QStringLiteral("--ao=null"),
-                                QStringLiteral("--pause"),
-                                QStringLiteral("--keep-open=yes"),
-                                QStringLiteral("--input-ipc-server=") + socketPath,
-                                file};
+        arguments = QStringList{QStringLiteral("--no-config"), QStringLiteral("--vo=x11")};
+        if (!side.ownAudio) {
+            arguments << QStringLiteral("--ao=null");
+        }
+        arguments << QStringLiteral("--pause") << QStringLiteral("--keep-open=yes")
+                  << QStringLiteral("--input-ipc-server=") + socketPath << file;
     }
     watcher.drain();
     Child child;
@@ -528,27 +533,37 @@ int main(int argc, char* argv[])
     Keyboard keyboard(server.display());
 
     for (const Case& item : cases) {
-        std::vector<Side> sides{{QStringLiteral("flickbin"), true, {}, {}, {}},
-                                {QStringLiteral("mpv --vo=x11"), false, {}, {}, {}}};
+        std::vector<Side> sides{
+            {QStringLiteral("flickbin"), true, false, {}, {}, {}},
+            {QStringLiteral("mpv --vo=x11"), false, false, {}, {}, {}},
+            {QStringLiteral("mpv --vo=x11 with its own audio output"), false, true, {}, {}, {}}};
         // Enough forward seeks in all the measured runs together; back as many.
         const int seeks =
             item.seeks ? (options.quick ? 1 : 2 * ((kForwardSeeks + options.runs - 1) / options.runs)) : 0;
         for (int round = 0; round < options.warmups + options.runs; ++round) {
-            // Each side goes first in every other round.
-            for (int i = 0; i < 2; ++i) {
-                Side& side = sides[static_cast<std::size_t>((round + i) % 2)];
-                RunOnce(side, item.clip, item.file, mpv, server, watcher, keyboard, seeks,
+            // Each side goes first in turn.
+            for (std::size_t i = 0; i < sides.size(); ++i) {
+                Side& side = sides[(static_cast<std::size_t>(round) + i) % sides.size()];
+                RunOnce(side, item.clip, item.file, mpv, server, watcher, keyboard, side.ownAudio ? 0 : seeks,
                         round >= options.warmups);
             }
         }
         const Side& ours = sides[0];
         const Side& peer = sides[1];
+        const Side& ownAudio = sides[2];
         const QString title = item.clip.title;
+        const QString opens = QStringLiteral("median of %1").arg(ours.openMs.size());
         PrintRow({QStringLiteral("Open %1 (flickbin CLIP): exec to the first picture drawn").arg(title),
                   QStringLiteral("ms"), Median(ours.openMs), Median(peer.openMs),
-                  item.openGoal ? std::optional<double>(1.0) : std::nullopt, peer.name,
-                  QStringLiteral("median of %1").arg(ours.openMs.size())},
+                  item.openGoal ? std::optional<double>(1.0) : std::nullopt, peer.name, opens},
                  options.quick);
+        PrintRow(
+            {QStringLiteral("Open %1: exec to the first picture, against the stand-alone player choosing its "
+                            "audio output as the program does (not a goal)")
+                 .arg(title),
+             QStringLiteral("ms"), Median(ours.openMs), Median(ownAudio.openMs), std::nullopt, ownAudio.name,
+             opens},
+            options.quick);
         if (!item.seeks) {
             continue;
         }
