@@ -352,7 +352,8 @@ struct Picture
 // colours in its rows) that differs from the one before (none: any picture); nothing once the
 // deadline has passed.
 std::optional<Picture> NextPicture(XWatcher& watcher, Keyboard& keyboard, std::uint32_t window,
-                                   const BenchClip& clip, const Snapshot* before, double deadlineMs)
+                                   const BenchClip& clip, const Snapshot* before, double sinceMs,
+                                   double deadlineMs)
 {
     const double least = 0.5 * clip.width * clip.height;
     for (;;) {
@@ -369,13 +370,14 @@ std::optional<Picture> NextPicture(XWatcher& watcher, Keyboard& keyboard, std::u
         // the tool row or the play bar have a few.
         const bool picture = look.colours >= std::max(16, drawing->width / 16) && look.changed;
         if (gTrace) {
-            Say(QStringLiteral("  drawing %1 x %2 at %3,%4: %5 colours%6")
+            Say(QStringLiteral("  %7 ms: drawing %1 x %2 at %3,%4: %5 colours%6")
                     .arg(drawing->width)
                     .arg(drawing->height)
                     .arg(drawing->x)
                     .arg(drawing->y)
                     .arg(look.colours)
-                    .arg(picture ? QStringLiteral(", the picture") : QString()));
+                    .arg(picture ? QStringLiteral(", the picture") : QString())
+                    .arg(drawing->ms - sinceMs, 0, 'f', 1));
         }
         if (picture) {
             return Picture{drawing->ms};
@@ -431,7 +433,8 @@ void RunOnce(Side& side, const BenchClip& clip, const QString& file, const QStri
         Fail(QStringLiteral("%1 showed no window within 30 s").arg(side.name));
     }
     watcher.watchDrawing(*window);
-    const std::optional<Picture> first = NextPicture(watcher, keyboard, *window, clip, nullptr, deadline);
+    const std::optional<Picture> first =
+        NextPicture(watcher, keyboard, *window, clip, nullptr, child.startMs(), deadline);
     if (!first) {
         const Keyboard::Size size = keyboard.size(*window);
         Fail(QStringLiteral("%1 drew no picture of %2 within 30 s (its window: %3 x %4)")
@@ -465,7 +468,7 @@ void RunOnce(Side& side, const BenchClip& clip, const QString& file, const QStri
                 : socket.send(forward ? QByteArrayLiteral(R"({"command":["seek",5,"relative","exact"]})")
                                       : QByteArrayLiteral(R"({"command":["seek",-5,"relative","exact"]})"));
         const std::optional<Picture> landed =
-            NextPicture(watcher, keyboard, *window, clip, &before, NowMs() + 20000);
+            NextPicture(watcher, keyboard, *window, clip, &before, sent, NowMs() + 20000);
         if (!landed) {
             Fail(QStringLiteral("%1 drew no new picture within 20 s of a seek %2")
                      .arg(side.name, forward ? QStringLiteral("forward") : QStringLiteral("back")));
