@@ -4,30 +4,14 @@
 
 #include <mpv/client.h>
 
-#include <QThread>
-
-#include <algorithm>
-
 namespace {
 
 constexpr bool kSafety = true;
-
-// Threads for decoding, and for turning each frame into RGB: two where the machine has
-// them. libavcodec's automatic count (one per core, up to 16) holds frames in every
-// decoder thread, and the converter's (one per core) splits each frame into as many
-// slices: on 15 cores that held half as much memory again and cost a third more CPU while
-// playing, for a picture that is the same. Two still give a clip too heavy for one core
-// twice the headroom.
-QByteArray WorkerThreads()
-{
-    return QByteArray::number(std::clamp(QThread::idealThreadCount(), 1, 2));
-}
 
 } // namespace
 
 QList<EngineOption> EmbeddedPlayerOptions()
 {
-    const QByteArray threads = WorkerThreads();
     return {
         {"config", "no", kSafety},
         {"terminal", "no"},
@@ -61,8 +45,9 @@ QList<EngineOption> EmbeddedPlayerOptions()
         {"save-position-on-quit", "no"},
         {"stop-screensaver", "no"},
         {"hwdec", "no"},
-        {"vd-lavc-threads", threads},
-        {"zimg-threads", threads},
+        // Until a clip's own count is chosen as it opens.
+        {"vd-lavc-threads", "2"},
+        {"zimg-threads", "2"},
         // Frames go to the window, never to a window of libmpv's own.
         {"vo", "libmpv", kSafety},
         {"audio-fallback-to-null", "yes"},
