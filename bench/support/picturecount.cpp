@@ -17,16 +17,18 @@ namespace {
 // The rectangles of one picture follow each other within this.
 constexpr double kSamePictureMs = 3.0;
 // Pixels looked at across the centre of a drawing to tell a picture from a clear.
-constexpr int kSampleWidth = 32;
+constexpr int kSampleWidth = 256;
 
 bool Overlap(const XWatcher::Drawing& a, const XWatcher::Drawing& b)
 {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// Whether a row of pixels across the drawing's centre is of one colour.
-bool Blank(xcb_connection_t* connection, std::uint32_t window, const XWatcher::Drawing& drawing)
+// Looks at a row of pixels across the drawing's centre: whether it is of one colour,
+// and a hash of it.
+void LookAt(xcb_connection_t* connection, std::uint32_t window, RecordedDrawing& recorded)
 {
+    const XWatcher::Drawing& drawing = recorded.drawing;
     const int width = std::min(kSampleWidth, drawing.width);
     const int x = drawing.x + (drawing.width - width) / 2;
     const int y = drawing.y + drawing.height / 2;
@@ -36,18 +38,24 @@ bool Blank(xcb_connection_t* connection, std::uint32_t window, const XWatcher::D
                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), 1, ~0U),
         nullptr);
     if (reply == nullptr) {
-        return false;
+        return;
     }
     const std::uint8_t* pixels = xcb_get_image_data(reply);
     const int length = xcb_get_image_data_length(reply);
     const int bytes = width > 0 ? length / width : 0;
+    // The padding byte of each pixel is left as the server has it.
+    const int used = std::min(bytes, 3);
     bool blank = bytes > 0;
-    for (int i = 1; blank && i < width; ++i) {
-        // The padding byte of each pixel is left as the server has it.
-        blank = std::memcmp(pixels, pixels + i * bytes, std::min(bytes, 3)) == 0;
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (int i = 0; i < width && bytes > 0; ++i) {
+        blank = blank && std::memcmp(pixels, pixels + i * bytes, static_cast<std::size_t>(used)) == 0;
+        for (int k = 0; k < used; ++k) {
+            hash = (hash ^ pixels[i * bytes + k]) * 1099511628211ULL;
+        }
     }
     std::free(reply);
-    return blank;
+    recorded.blank = blank;
+    recorded.content = hash == 0 ? 1 : hash;
 }
 
 } // namespace
@@ -87,7 +95,7 @@ void DrawingRecorder::record(XWatcher& watcher, const QString& display, pid_t pi
     // The pixels are read on a connection of their own, so that the watcher's events
     // are not held up behind the replies.
     xcb_connection_t* looking = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    bool pictureSeen = xcb_connection_has_error(looking) != 0;
+    const bool canLook = xcb_connection_has_error(looking) == 0;
     // Once the process has ended, what is still on its way is read until the server
     // has been quiet for a while.
     double quietUntil = 0;
@@ -107,11 +115,9 @@ void DrawingRecorder::record(XWatcher& watcher, const QString& display, pid_t pi
         if (drawing->window != *window) {
             continue;
         }
-        RecordedDrawing recorded{*drawing, false};
-        if (!pictureSeen) {
-            recorded.blank = Blank(looking, *window, *drawing);
-            pictureSeen = !recorded.blank && 2 * drawing->width >= pictureWidth_ &&
-                          2 * drawing->height >= pictureHeight_;
+        RecordedDrawing recorded{*drawing};
+        if (canLook && 2 * drawing->width >= pictureWidth_ && 2 * drawing->height >= pictureHeight_) {
+            LookAt(looking, *window, recorded);
         }
         drawings_.push_back(recorded);
     }
@@ -124,7 +130,7 @@ PictureCount CountPictures(const std::vector<RecordedDrawing>& drawings, int pic
     PictureCount count;
     std::vector<double> widths;
     std::vector<double> heights;
-    double shownSince = -1; // when the picture counted last was first drawn
+    std::uint64_t shownContent = 0; // what the picture counted last showed
     std::size_t begin = 0;
     while (begin < drawings.size()) {
         // One group: the rectangles in quick succession, none over another.
@@ -144,6 +150,8 @@ PictureCount CountPictures(const std::vector<RecordedDrawing>& drawings, int pic
         int right = INT_MIN;
         int bottom = INT_MIN;
         bool blank = false;
+        std::uint64_t content = 0;
+        double largest = 0;
         for (std::size_t i = begin; i < end; ++i) {
             const XWatcher::Drawing& part = drawings[i].drawing;
             area += static_cast<double>(part.width) * part.height;
@@ -152,25 +160,26 @@ PictureCount CountPictures(const std::vector<RecordedDrawing>& drawings, int pic
             right = std::max(right, part.x + part.width);
             bottom = std::max(bottom, part.y + part.height);
             blank = blank || drawings[i].blank;
+            const double partArea = static_cast<double>(part.width) * part.height;
+            if (drawings[i].content != 0 && partArea > largest) {
+                largest = partArea;
+                content = drawings[i].content;
+            }
         }
         const double at = drawings[begin].drawing.ms;
         if (!blank && area >= static_cast<double>(pictureWidth) * pictureHeight / 2 &&
             2 * (right - left) >= pictureWidth && 2 * (bottom - top) >= pictureHeight) {
-            if (count.shown > 0 && at - shownSince < frameMs / 4) {
-                // The same picture again, or one gone at once: its time is the latest.
-                count.lastMs = at;
-            } else {
+            // An encoder may copy a still part of a frame into the next, so the same
+            // pixels a frame's time later are still a new picture.
+            if (content == 0 || content != shownContent || at - count.lastMs >= frameMs * 3 / 4) {
                 if (count.shown == 0) {
                     count.firstMs = at;
                 }
                 ++count.shown;
-                shownSince = at;
                 count.lastMs = at;
+                shownContent = content;
                 widths.push_back(right - left);
                 heights.push_back(bottom - top);
-            }
-            if (count.shown == 1) {
-                count.firstMs = at;
             }
         }
         begin = end;

@@ -6,18 +6,19 @@
 //   height; smaller drawings (a time label, a position bar, a tool row) are left out.
 // - One picture may reach the server as several rectangles in quick succession; they
 //   are one as long as none draws over another.
-// - Until the first picture, each drawing is looked at: one that is a single colour
-//   where the picture would be (a window cleared, a black surface before the first
-//   frame) is no picture.
-// - A picture that follows the one before within a quarter of a frame's time is that
-//   one drawn again (a resize, an expose) or gone before anyone could see it: it is not
-//   counted on its own.
+// - Each drawing of the picture's size is looked at as it arrives: a row of pixels
+//   across its centre. One of a single colour (a window cleared, a black surface before
+//   the first frame) is no picture; one with the same pixels as the picture before is
+//   that picture drawn again (an expose, a resize, the first frame shown paused and
+//   then playing) and not counted twice, when it comes within three quarters of a
+//   frame's time (an encoder may copy a still band of a frame into the next).
 
 #include "support/xwatch.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -26,12 +27,13 @@ namespace bench {
 struct RecordedDrawing
 {
     XWatcher::Drawing drawing;
-    bool blank = false; // looked at, and one colour at its centre
+    bool blank = false;        // looked at, and one colour at its centre
+    std::uint64_t content = 0; // a hash of the pixels looked at; 0: not looked at
 };
 
 // Records the drawings into the first window of one process, on a thread of its own,
-// from when its window is found until stop(). Drawings are looked at until one of at
-// least half the picture's width and height is not blank.
+// from when its window is found until stop(). Drawings of at least half the picture's
+// width and height are looked at.
 class DrawingRecorder
 {
 public:
