@@ -183,16 +183,23 @@ void RunOnce(Side& side, const Clip& clip, const Screen& screen, bool measured)
         Fail(QStringLiteral("%1 showed no window").arg(side.name));
     }
     if (qgetenv("BENCH_TRACE") == "2") {
-        const double t0 = recorder.drawings().empty() ? 0 : recorder.drawings().front().drawing.ms;
-        for (const RecordedDrawing& r : recorder.drawings()) {
-            const XWatcher::Drawing& d = r.drawing;
-            Say(QStringLiteral("  %1 ms %2,%3 %4x%5 %6")
-                    .arg(d.ms - t0, 0, 'f', 1)
-                    .arg(d.x)
-                    .arg(d.y)
-                    .arg(d.width)
-                    .arg(d.height)
-                    .arg(r.blank ? "blank" : ""));
+        // Every drawing, from the first: when, where, and what was seen of it.
+        const double start = recorder.drawings().empty() ? 0 : recorder.drawings().front().drawing.ms;
+        for (const RecordedDrawing& recorded : recorder.drawings()) {
+            const XWatcher::Drawing& drawing = recorded.drawing;
+            QString seen;
+            if (recorded.blank) {
+                seen = QStringLiteral(", blank");
+            } else if (recorded.content != 0) {
+                seen = QStringLiteral(", pixels %1").arg(recorded.content % 100000);
+            }
+            Say(QStringLiteral("  %1 ms: %2, %3, %4 x %5%6")
+                    .arg(drawing.ms - start, 0, 'f', 1)
+                    .arg(drawing.x)
+                    .arg(drawing.y)
+                    .arg(drawing.width)
+                    .arg(drawing.height)
+                    .arg(seen));
         }
     }
     const PictureCount pictures =
