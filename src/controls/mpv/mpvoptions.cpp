@@ -50,6 +50,10 @@ QList<EngineOption> EmbeddedPlayerOptions()
         {"zimg-threads", "2"},
         // Frames go to the window, never to a window of libmpv's own.
         {"vo", "libmpv", kSafety},
+        // libmpv's own list, less SDL: it only wraps these same systems again, and where
+        // none of them has a device, its failing takes a tenth of a second, which the
+        // first picture of every clip waits for. Without a device the clip plays silent.
+        {"ao", "pipewire,pulse,alsa,jack"},
         {"audio-fallback-to-null", "yes"},
         {"idle", "yes"},
         {"keep-open", "yes"},
