@@ -2,6 +2,8 @@
 // folder, with the engine's module loaded in the background after the first paint:
 //   bench_player FILE    plays the clip from start to end, prints the frames painted
 //                        and quits (bench_play measures it against the stand-alone player)
+//   bench_player --fullscreen FILE
+//                        the same in full screen, as the F key shows it
 //   bench_player --idle  stays, with no clip, until its window is closed (bench_idle)
 
 #include "base/paths.h"
@@ -25,10 +27,12 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE | --idle\n", argv[0]);
+    const bool fullScreen = argc == 3 && std::strcmp(argv[1], "--fullscreen") == 0;
+    if (argc != 2 && !fullScreen) {
+        std::fprintf(stderr, "usage: %s [--fullscreen] FILE | --idle\n", argv[0]);
         return 2;
     }
+    const char* file = argv[argc - 1];
     bench::QuietMessages messages;
     QTemporaryDir folder;
     SetProgramFolder(folder.path());
@@ -53,7 +57,10 @@ int main(int argc, char* argv[])
     // The panel covers the window, so its first paint is the window's.
     player.VSElastic1()->installEventFilter(new FirstPaint(&player));
     player.show();
-    if (std::strcmp(argv[1], "--idle") == 0) {
+    if (fullScreen) {
+        player.setShowingFullScreen(true);
+    }
+    if (std::strcmp(file, "--idle") == 0) {
         return QApplication::exec();
     }
 
@@ -71,7 +78,7 @@ int main(int argc, char* argv[])
             QApplication::exit(0);
         }
     });
-    QTimer::singleShot(0, &player, [&] { video->setFileName(QByteArray(argv[1])); });
+    QTimer::singleShot(0, &player, [&] { video->setFileName(QByteArray(file)); });
     const int status = QApplication::exec();
     std::printf("frames %d dropped -1\n", painted);
     return status == 0 && messages.shown == 0 ? 0 : 1;

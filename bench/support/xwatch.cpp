@@ -159,9 +159,12 @@ std::uint32_t XWatcher::atom(const char* name)
 
 pid_t XWatcher::windowPid(std::uint32_t window)
 {
-    static const std::uint32_t netWmPid = atom("_NET_WM_PID");
+    // Atoms are the server's: each watcher asks its own.
+    if (netWmPid_ == 0) {
+        netWmPid_ = atom("_NET_WM_PID");
+    }
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        connection_, xcb_get_property(connection_, 0, window, netWmPid_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) != 4) {
         return -1;
     }
@@ -218,8 +221,8 @@ std::optional<XWatcher::Paint> XWatcher::waitForFirstPaint(pid_t pid, double dea
 
 void XWatcher::requestClose(std::uint32_t window)
 {
-    static const std::uint32_t protocols = atom("WM_PROTOCOLS");
-    static const std::uint32_t deleteWindow = atom("WM_DELETE_WINDOW");
+    const std::uint32_t protocols = atom("WM_PROTOCOLS");
+    const std::uint32_t deleteWindow = atom("WM_DELETE_WINDOW");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;

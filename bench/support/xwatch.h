@@ -72,6 +72,7 @@ private:
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
+    std::uint32_t netWmPid_ = 0;
     int damageEvent_ = -1;
 };
 

@@ -3,9 +3,11 @@
 #include "controls/mpv/mpvlog.h"
 #include "controls/mpv/mpvnodes.h"
 #include "controls/mpv/mpvoptions.h"
+#include "controls/mpv/workerthreads.h"
 
 #include <QImage>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,6 +44,8 @@ enum ReplyKind : uint64_t {
 constexpr int kReplyKindBits = 4;
 // A seek without a picture (sound alone) lands when libmpv says it has, after this.
 constexpr int kLandingWaitMs = 150;
+// libmpv stops here once a file is open, before its decoders are made.
+constexpr uint64_t kHookPreloaded = 1;
 
 uint64_t ReplyId(int64_t entry, ReplyKind kind)
 {
@@ -86,6 +90,7 @@ bool MpvEngine::initialise(QString* error)
     // changes only this.
     mpv_observe_property(mpv_, kAudioChoice, "aid", MPV_FORMAT_NONE);
     mpv_observe_property(mpv_, kSubtitleChoice, "sid", MPV_FORMAT_NONE);
+    mpv_hook_add(mpv_, kHookPreloaded, "on_preloaded", 0);
     if (const char* level = LogLevelWanted()) {
         mpv_request_log_messages(mpv_, level);
     }
@@ -275,6 +280,22 @@ void MpvEngine::drainEvents()
     }
 }
 
+void MpvEngine::chooseWorkerThreads()
+{
+    // libmpv's core waits on this hook, not on a frame, so it answers at once.
+    mpv_node list{};
+    if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) < 0) {
+        return;
+    }
+    const WorkerThreads threads = WorkerThreadsFor(VideoLoadOf(list), QThread::idealThreadCount());
+    mpv_free_node_contents(&list);
+    const QByteArray decoder = QByteArray::number(threads.decoder);
+    const QByteArray converter = QByteArray::number(threads.converter);
+    mpv_set_property_string(mpv_, "vd-lavc-threads", decoder.constData());
+    mpv_set_property_string(mpv_, "zimg-threads", converter.constData());
+    qCDebug(lcVideo, "threads: %d to decode, %d to convert", threads.decoder, threads.converter);
+}
+
 VideoFormat MpvEngine::trackFormat(const mpv_node& track)
 {
     const double width = NodeNumber(Find(track, "demux-w"), 0.0);
@@ -307,6 +328,14 @@ void MpvEngine::handle(const mpv_event& event)
         mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTracks), "track-list", MPV_FORMAT_NODE);
         mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyDuration), "duration", MPV_FORMAT_DOUBLE);
         break;
+    case MPV_EVENT_HOOK: {
+        const auto* hook = static_cast<const mpv_event_hook*>(event.data);
+        if (event.reply_userdata == kHookPreloaded) {
+            chooseWorkerThreads();
+        }
+        mpv_hook_continue(mpv_, hook->id);
+        break;
+    }
     case MPV_EVENT_GET_PROPERTY_REPLY: takeReply(event); break;
     case MPV_EVENT_COMMAND_REPLY:
         if (event.reply_userdata == ReplyId(current_.entry, kReplySeekQueued) && seeking()) {

@@ -60,6 +60,8 @@ private:
     // further back, and the file keeps what it took.
     bool retriedOvershoot(double landed);
     void setTrack(const char* property, int id);
+    // Threads to decode and convert the file about to play, from its video track.
+    void chooseWorkerThreads();
     bool seeking() const { return seeksSent_ > 0; }
     void takeRenderUpdate();
     void askLanding();

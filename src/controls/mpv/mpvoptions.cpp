@@ -4,30 +4,14 @@
 
 #include <mpv/client.h>
 
-#include <QThread>
-
-#include <algorithm>
-
 namespace {
 
 constexpr bool kSafety = true;
-
-// Threads for decoding, and for turning each frame into RGB: two where the machine has
-// them. libavcodec's automatic count (one per core, up to 16) holds frames in every
-// decoder thread, and the converter's (one per core) splits each frame into as many
-// slices: on 15 cores that held half as much memory again and cost a third more CPU while
-// playing, for a picture that is the same. Two still give a clip too heavy for one core
-// twice the headroom.
-QByteArray WorkerThreads()
-{
-    return QByteArray::number(std::clamp(QThread::idealThreadCount(), 1, 2));
-}
 
 } // namespace
 
 QList<EngineOption> EmbeddedPlayerOptions()
 {
-    const QByteArray threads = WorkerThreads();
     return {
         {"config", "no", kSafety},
         {"terminal", "no"},
@@ -61,10 +45,15 @@ QList<EngineOption> EmbeddedPlayerOptions()
         {"save-position-on-quit", "no"},
         {"stop-screensaver", "no"},
         {"hwdec", "no"},
-        {"vd-lavc-threads", threads},
-        {"zimg-threads", threads},
+        // Until a clip's own count is chosen as it opens.
+        {"vd-lavc-threads", "2"},
+        {"zimg-threads", "2"},
         // Frames go to the window, never to a window of libmpv's own.
         {"vo", "libmpv", kSafety},
+        // libmpv's own list, less SDL: it only wraps these same systems again, and where
+        // none of them has a device, its failing takes a tenth of a second, which the
+        // first picture of every clip waits for. Without a device the clip plays silent.
+        {"ao", "pipewire,pulse,alsa,jack"},
         {"audio-fallback-to-null", "yes"},
         {"idle", "yes"},
         {"keep-open", "yes"},

@@ -1,0 +1,192 @@
+#include "support/picturecount.h"
+
+#include "support/benchsupport.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace bench {
+
+namespace {
+
+// The rectangles of one picture follow each other within this.
+constexpr double kSamePictureMs = 3.0;
+// Pixels looked at across the centre of a drawing to tell a picture from a clear.
+constexpr int kSampleWidth = 256;
+
+bool Overlap(const XWatcher::Drawing& a, const XWatcher::Drawing& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Looks at a row of pixels across the drawing's centre: whether it is of one colour,
+// and a hash of it.
+void LookAt(xcb_connection_t* connection, std::uint32_t window, RecordedDrawing& recorded)
+{
+    const XWatcher::Drawing& drawing = recorded.drawing;
+    const int width = std::min(kSampleWidth, drawing.width);
+    const int x = drawing.x + (drawing.width - width) / 2;
+    const int y = drawing.y + drawing.height / 2;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), 1, ~0U),
+        nullptr);
+    if (reply == nullptr) {
+        return;
+    }
+    const std::uint8_t* pixels = xcb_get_image_data(reply);
+    const int length = xcb_get_image_data_length(reply);
+    const int bytes = width > 0 ? length / width : 0;
+    // The padding byte of each pixel is left as the server has it.
+    const int used = std::min(bytes, 3);
+    bool blank = bytes > 0;
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (int i = 0; i < width && bytes > 0; ++i) {
+        blank = blank && std::memcmp(pixels, pixels + i * bytes, static_cast<std::size_t>(used)) == 0;
+        for (int k = 0; k < used; ++k) {
+            hash = (hash ^ pixels[i * bytes + k]) * 1099511628211ULL;
+        }
+    }
+    std::free(reply);
+    recorded.blank = blank;
+    recorded.content = hash == 0 ? 1 : hash;
+}
+
+} // namespace
+
+DrawingRecorder::DrawingRecorder(XWatcher& watcher, const QString& display, pid_t pid, int pictureWidth,
+                                 int pictureHeight, double deadlineMs)
+    : pictureWidth_(pictureWidth)
+    , pictureHeight_(pictureHeight)
+    , thread_([this, &watcher, display, pid, deadlineMs] { record(watcher, display, pid, deadlineMs); })
+{
+}
+
+DrawingRecorder::~DrawingRecorder()
+{
+    stop();
+}
+
+void DrawingRecorder::stop()
+{
+    stopping_ = true;
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void DrawingRecorder::record(XWatcher& watcher, const QString& display, pid_t pid, double deadlineMs)
+{
+    std::optional<std::uint32_t> window;
+    while (!window && !stopping_ && NowMs() < deadlineMs) {
+        window = watcher.waitForWindow(pid, std::min(deadlineMs, NowMs() + 100));
+    }
+    if (!window) {
+        return;
+    }
+    found_ = true;
+    watcher.watchDrawing(*window);
+    // The pixels are read on a connection of their own, so that the watcher's events
+    // are not held up behind the replies.
+    xcb_connection_t* looking = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const bool canLook = xcb_connection_has_error(looking) == 0;
+    // Once the process has ended, what is still on its way is read until the server
+    // has been quiet for a while.
+    double quietUntil = 0;
+    for (;;) {
+        const bool ending = stopping_;
+        if (ending && quietUntil == 0) {
+            quietUntil = NowMs() + 50;
+        }
+        const std::optional<XWatcher::Drawing> drawing =
+            watcher.nextDrawing(ending ? quietUntil : NowMs() + 20);
+        if (!drawing) {
+            if (ending) {
+                break;
+            }
+            continue;
+        }
+        if (drawing->window != *window) {
+            continue;
+        }
+        RecordedDrawing recorded{*drawing};
+        if (canLook && 2 * drawing->width >= pictureWidth_ && 2 * drawing->height >= pictureHeight_) {
+            LookAt(looking, *window, recorded);
+        }
+        drawings_.push_back(recorded);
+    }
+    xcb_disconnect(looking);
+}
+
+PictureCount CountPictures(const std::vector<RecordedDrawing>& drawings, int pictureWidth, int pictureHeight,
+                           double frameMs)
+{
+    PictureCount count;
+    std::vector<double> widths;
+    std::vector<double> heights;
+    std::uint64_t shownContent = 0; // what the picture counted last showed
+    std::size_t begin = 0;
+    while (begin < drawings.size()) {
+        // One group: the rectangles in quick succession, none over another.
+        std::size_t end = begin + 1;
+        while (end < drawings.size() &&
+               drawings[end].drawing.ms - drawings[end - 1].drawing.ms <= kSamePictureMs &&
+               std::none_of(drawings.begin() + static_cast<std::ptrdiff_t>(begin),
+                            drawings.begin() + static_cast<std::ptrdiff_t>(end),
+                            [&](const RecordedDrawing& earlier) {
+                                return Overlap(earlier.drawing, drawings[end].drawing);
+                            })) {
+            ++end;
+        }
+        double area = 0;
+        int left = INT_MAX;
+        int top = INT_MAX;
+        int right = INT_MIN;
+        int bottom = INT_MIN;
+        bool blank = false;
+        std::uint64_t content = 0;
+        double largest = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const XWatcher::Drawing& part = drawings[i].drawing;
+            area += static_cast<double>(part.width) * part.height;
+            left = std::min(left, part.x);
+            top = std::min(top, part.y);
+            right = std::max(right, part.x + part.width);
+            bottom = std::max(bottom, part.y + part.height);
+            blank = blank || drawings[i].blank;
+            const double partArea = static_cast<double>(part.width) * part.height;
+            if (drawings[i].content != 0 && partArea > largest) {
+                largest = partArea;
+                content = drawings[i].content;
+            }
+        }
+        const double at = drawings[begin].drawing.ms;
+        if (!blank && area >= static_cast<double>(pictureWidth) * pictureHeight / 2 &&
+            2 * (right - left) >= pictureWidth && 2 * (bottom - top) >= pictureHeight) {
+            // An encoder may copy a still part of a frame into the next, so the same
+            // pixels a frame's time later are still a new picture.
+            if (content == 0 || content != shownContent || at - count.lastMs >= frameMs * 3 / 4) {
+                if (count.shown == 0) {
+                    count.firstMs = at;
+                }
+                ++count.shown;
+                count.lastMs = at;
+                shownContent = content;
+                widths.push_back(right - left);
+                heights.push_back(bottom - top);
+            }
+        }
+        begin = end;
+    }
+    count.width = static_cast<int>(Median(widths));
+    count.height = static_cast<int>(Median(heights));
+    return count;
+}
+
+} // namespace bench

@@ -1,0 +1,86 @@
+#include "controls/mpv/workerthreads.h"
+
+#include "controls/mpv/mpvnodes.h"
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixels a second that one decoder thread keeps up with, with room to spare for a
+// scene heavier than the average, measured on H.264 at film bitrates.
+constexpr double kPixelsPerDecoderThread = 64e6;
+// One thread turns a 2160p30 film into RGB in time, and handing slices of each frame
+// to more threads costs more than it saves (with 10-bit HEVC at 2160p30, two threads
+// fell behind where one kept up): more only where one cannot keep up, one per this many.
+constexpr double kPixelsForOneConverterThread = 300e6;
+constexpr double kPixelsPerConverterThread = 128e6;
+// libavcodec takes at most this many.
+constexpr int kMostThreads = 16;
+constexpr int kFewestThreads = 2;
+
+// What a pixel costs to decode, against H.264's. The track list does not tell a
+// clip's sample depth, so HEVC's weight covers its 10-bit profile too.
+double CodecWeight(const QByteArray& codec)
+{
+    if (codec == "hevc" || codec == "av1") {
+        return 1.5;
+    }
+    if (codec == "vp9") {
+        return 1.25;
+    }
+    return 1.0;
+}
+
+// Two decoder threads at least: they give a clip too heavy for one core twice the
+// headroom, for little more memory.
+int ThreadsFor(double load, double perThread, int cores)
+{
+    const int most = std::clamp(cores, 1, kMostThreads);
+    const int fewest = std::min(kFewestThreads, most);
+    const double wanted = std::ceil(load / perThread);
+    return wanted >= most ? most : std::max(fewest, static_cast<int>(wanted));
+}
+
+} // namespace
+
+WorkerThreads WorkerThreadsFor(const ClipLoad& clip, int cores)
+{
+    // A rate that is not known, or a still picture's, counts as a film's.
+    double rate = clip.framesPerSecond;
+    if (!(rate > 0.0) || !std::isfinite(rate)) {
+        rate = 30.0;
+    }
+    rate = std::min(rate, 240.0);
+    const double pixels = static_cast<double>(std::max(clip.width, 0)) * std::max(clip.height, 0) * rate;
+    WorkerThreads threads;
+    threads.decoder = ThreadsFor(pixels * CodecWeight(clip.codec), kPixelsPerDecoderThread, cores);
+    threads.converter = pixels <= kPixelsForOneConverterThread
+                            ? 1
+                            : std::min(static_cast<int>(std::ceil(pixels / kPixelsPerConverterThread)),
+                                       std::clamp(cores, 1, kMostThreads));
+    return threads;
+}
+
+ClipLoad VideoLoadOf(const mpv_node& trackList)
+{
+    if (trackList.format != MPV_FORMAT_NODE_ARRAY || trackList.u.list == nullptr) {
+        return {};
+    }
+    for (int i = 0; i < trackList.u.list->num; ++i) {
+        const mpv_node& track = trackList.u.list->values[i];
+        if (NodeText(Find(track, "type")) != QLatin1String("video") || NodeFlag(Find(track, "albumart")) ||
+            NodeFlag(Find(track, "image"))) {
+            continue;
+        }
+        ClipLoad load;
+        load.width = PictureLength(NodeNumber(Find(track, "demux-w"), 0.0));
+        load.height = PictureLength(NodeNumber(Find(track, "demux-h"), 0.0));
+        load.framesPerSecond = NodeNumber(Find(track, "demux-fps"), 0.0);
+        load.codec = NodeText(Find(track, "codec")).toUtf8();
+        return load;
+    }
+    return {};
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// How many threads decode a clip and turn its frames into RGB: as few as keep every
+// frame on time. Each decoder thread holds frames of its own, and every thread more
+// costs CPU in handing work around, so a light clip gets two to decode and one to
+// convert; a heavy one gets what its pixels a second need, up to the machine's cores.
+// The count changes neither the pictures nor their order, only when they are ready.
+
+#include <QByteArray>
+
+struct mpv_node;
+
+struct ClipLoad
+{
+    int width = 0;
+    int height = 0;
+    double framesPerSecond = 0.0;
+    QByteArray codec; // libmpv's name for it: "h264", "hevc", "vp9", "av1", ...
+};
+
+struct WorkerThreads
+{
+    int decoder = 0;
+    int converter = 0;
+};
+
+// The threads for a clip on a machine with this many cores.
+WorkerThreads WorkerThreadsFor(const ClipLoad& clip, int cores);
+
+// What the first video track in libmpv's track list asks of the decoder; an empty
+// load (no size known) for a file without one.
+ClipLoad VideoLoadOf(const mpv_node& trackList);
