@@ -15,9 +15,10 @@
 //   process; the forward ones are the goal, the backward ones are shown.
 //
 // --keep-open=yes only keeps mpv from quitting at the clip's end, as the program does.
-// The stand-alone player is also opened without --ao=null, choosing its audio output as
-// the program's engine does: where the machine has no sound, each driver is tried in
-// turn before the null output, on the way to the first picture.
+// The stand-alone player is also opened without --ao=null, left to its own choice of audio
+// output: where the machine has no sound, each of its drivers (SDL's too, which the
+// program's engine leaves out) is tried in turn before the null output, on the way to the
+// first picture. Not a goal: it tells what --ao=null spares the baseline.
 //
 //   bench_seek [--quick] [--runs N] [--media DIR]
 //
@@ -335,8 +336,8 @@ struct Side
 {
     QString name;
     bool program = false; // the program, else the stand-alone player
-    // The stand-alone player left to choose its audio output as the program does (on a
-    // machine without sound, after trying every driver it has), opens only.
+    // The stand-alone player left to choose its own audio output (on a machine without
+    // sound, after trying every driver it has), opens only.
     bool ownAudio = false;
     std::vector<double> openMs;
     std::vector<double> forwardMs;
