@@ -563,7 +563,7 @@ int main(int argc, char* argv[])
                  options.quick);
         PrintRow(
             {QStringLiteral("Open %1: exec to the first picture, against the stand-alone player choosing its "
-                            "audio output as the program does (not a goal)")
+                            "own audio output (not a goal)")
                  .arg(title),
              QStringLiteral("ms"), Median(ours.openMs), Median(ownAudio.openMs), std::nullopt, ownAudio.name,
              opens},
