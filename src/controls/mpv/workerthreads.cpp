@@ -19,6 +19,13 @@ constexpr double kPixelsForOneConverterThread = 300e6;
 constexpr double kPixelsPerConverterThread = 128e6;
 // libavcodec takes at most this many.
 constexpr int kMostThreads = 16;
+// A paused exact seek decodes every frame from the key frame before the target, up to
+// a few seconds of them, as fast as the decoder can: with frames this large (2160p)
+// that takes as many threads as the machine has to land as soon as the stand-alone
+// player does (4 threads took three times as long at 2160p30). One fewer than
+// libavcodec's largest count holds a frame less of memory.
+constexpr double kLargeFramePixels = 6e6;
+constexpr int kMostLargeFrameThreads = 15;
 constexpr int kFewestThreads = 2;
 
 // What a pixel costs to decode, against H.264's. The track list does not tell a
@@ -57,6 +64,9 @@ WorkerThreads WorkerThreadsFor(const ClipLoad& clip, int cores)
     const double pixels = static_cast<double>(std::max(clip.width, 0)) * std::max(clip.height, 0) * rate;
     WorkerThreads threads;
     threads.decoder = ThreadsFor(pixels * CodecWeight(clip.codec), kPixelsPerDecoderThread, cores);
+    if (static_cast<double>(std::max(clip.width, 0)) * std::max(clip.height, 0) >= kLargeFramePixels) {
+        threads.decoder = std::max(threads.decoder, std::clamp(cores, 1, kMostLargeFrameThreads));
+    }
     threads.converter = pixels <= kPixelsForOneConverterThread
                             ? 1
                             : std::min(static_cast<int>(std::ceil(pixels / kPixelsPerConverterThread)),
