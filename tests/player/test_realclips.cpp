@@ -265,15 +265,22 @@ void RealClipsTest::eachClipFitsUprightOnTheScreen()
     }
 
     if (quarters) {
+        // The window is fitted as soon as the clip's size is known, which can be before its
+        // first frame is decoded: the picture is looked at once that frame is in.
+        const QColor expected[] = {Qt::red, Qt::green, Qt::blue, Qt::white};
+        const auto corner = [&](int i) {
+            const QImage picture = video->picture();
+            const int w = picture.width();
+            const int h = picture.height();
+            const QPoint corners[] = {
+                {w / 5, h / 5}, {w * 4 / 5, h / 5}, {w / 5, h * 4 / 5}, {w * 4 / 5, h * 4 / 5}};
+            return picture.isNull() ? QRgb() : picture.pixel(corners[i]);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(Near(corner(0), expected[0]), kLoadTimeoutMs);
         const QImage picture = video->picture();
         QCOMPARE(picture.size(), shown * picture.devicePixelRatio());
-        const int w = picture.width();
-        const int h = picture.height();
-        const QPoint corners[] = {
-            {w / 5, h / 5}, {w * 4 / 5, h / 5}, {w / 5, h * 4 / 5}, {w * 4 / 5, h * 4 / 5}};
-        const QColor expected[] = {Qt::red, Qt::green, Qt::blue, Qt::white};
         for (int i = 0; i < 4; ++i) {
-            const QRgb actual = picture.pixel(corners[i]);
+            const QRgb actual = corner(i);
             QVERIFY2(Near(actual, expected[i]),
                      qPrintable(QStringLiteral("corner %1 is %2, not %3")
                                     .arg(i)
