@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark, each side by side with its baseline in one run
 # (alternating runs, medians after a warm-up), and prints one table of ratios.
-#   scripts/bench.sh            the full run (about 11 minutes)
+#   scripts/bench.sh            the full run (about an hour)
 #   scripts/bench.sh --quick    each benchmark once on tiny inputs: checks they work, proves nothing
 #   scripts/bench.sh --runs N   N measured runs of each side (default 7)
 # FLICKBIN_BUILD_DIR picks another build folder (default build/).
@@ -37,7 +37,7 @@ echo
 echo "- Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores," \
      "$(awk '/MemTotal/ {printf "%.0f GiB", $2/1048576}' /proc/meminfo), $(uname -sr)," \
      "load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
-echo "- Display: Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null || echo '?') without a window manager, no GPU;" \
+echo "- Display: Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null || echo '?') without a window manager (openbox for full screen), no GPU;" \
      "Qt $(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo '?')," \
      "libmpv $(dpkg-query -W -f='${Version}' libmpv2 2>/dev/null || dpkg-query -W -f='${Version}' libmpv-dev 2>/dev/null || echo '?')," \
      "mpv $(dpkg-query -W -f='${Version}' mpv 2>/dev/null || echo 'not installed')"
