@@ -26,7 +26,10 @@ constexpr int kMostThreads = 16;
 // libavcodec's largest count holds a frame less of memory.
 constexpr double kLargeFramePixels = 6e6;
 constexpr int kMostLargeFrameThreads = 15;
-constexpr int kFewestThreads = 2;
+// Four decoder threads at least: a paused exact seek decodes every frame from the key
+// frame before its target as fast as it can, and four land a 720p seek sooner than the
+// stand-alone player's sixteen (two took 1.1 times as long), for 8 MiB more at 720p.
+constexpr int kFewestDecoderThreads = 4;
 
 // What a pixel costs to decode, against H.264's. The track list does not tell a
 // clip's sample depth, so HEVC's weight covers its 10-bit profile too.
@@ -41,12 +44,10 @@ double CodecWeight(const QByteArray& codec)
     return 1.0;
 }
 
-// Two decoder threads at least: they give a clip too heavy for one core twice the
-// headroom, for little more memory.
 int ThreadsFor(double load, double perThread, int cores)
 {
     const int most = std::clamp(cores, 1, kMostThreads);
-    const int fewest = std::min(kFewestThreads, most);
+    const int fewest = std::min(kFewestDecoderThreads, most);
     const double wanted = std::ceil(load / perThread);
     return wanted >= most ? most : std::max(fewest, static_cast<int>(wanted));
 }

@@ -2,9 +2,9 @@
 
 // How many threads decode a clip and turn its frames into RGB: as few as keep every
 // frame on time. Each decoder thread holds frames of its own, and every thread more
-// costs CPU in handing work around, so a light clip gets two to decode and one to
-// convert; a heavy one gets what its pixels a second need, up to the machine's cores,
-// and one with 2160p frames all the cores, for its seeks.
+// costs CPU in handing work around, so a light clip gets four to decode (enough for its
+// seeks) and one to convert; a heavy one gets what its pixels a second need, up to the
+// machine's cores, and one with 2160p frames all the cores, for its seeks.
 // The count changes neither the pictures nor their order, only when they are ready.
 
 #include <QByteArray>

@@ -33,10 +33,11 @@ void WorkerThreadsTest::threadsFollowTheClipAndTheCores_data()
     QTest::addColumn<int>("decoder");
     QTest::addColumn<int>("converter");
     // Light clips keep the fewest; the heavy get what their pixels a second need.
-    QTest::newRow("720p30") << 1280 << 720 << 30.0 << QByteArray("h264") << 15 << 2 << 1;
-    QTest::newRow("1080p60") << 1920 << 1080 << 60.0 << QByteArray("h264") << 15 << 2 << 1;
-    QTest::newRow("vp9 1080p60") << 1920 << 1080 << 60.0 << QByteArray("vp9") << 15 << 3 << 1;
-    QTest::newRow("av1 1080p60") << 1920 << 1080 << 60.0 << QByteArray("av1") << 15 << 3 << 1;
+    QTest::newRow("1080p60 on 2 cores") << 1920 << 1080 << 60.0 << QByteArray("h264") << 2 << 2 << 1;
+    QTest::newRow("720p30") << 1280 << 720 << 30.0 << QByteArray("h264") << 15 << 4 << 1;
+    QTest::newRow("1080p60") << 1920 << 1080 << 60.0 << QByteArray("h264") << 15 << 4 << 1;
+    QTest::newRow("vp9 1080p60") << 1920 << 1080 << 60.0 << QByteArray("vp9") << 15 << 4 << 1;
+    QTest::newRow("av1 1080p60") << 1920 << 1080 << 60.0 << QByteArray("av1") << 15 << 4 << 1;
     QTest::newRow("1440p60") << 2560 << 1440 << 60.0 << QByteArray("h264") << 15 << 4 << 1;
     QTest::newRow("1440p120") << 2560 << 1440 << 120.0 << QByteArray("h264") << 15 << 7 << 4;
     // 2160p frames take every core, for the seeks.
@@ -49,9 +50,9 @@ void WorkerThreadsTest::threadsFollowTheClipAndTheCores_data()
     QTest::newRow("4320p120 on 64 cores") << 7680 << 4320 << 120.0 << QByteArray("hevc") << 64 << 16 << 16;
     QTest::newRow("one core") << 3840 << 2160 << 60.0 << QByteArray("h264") << 1 << 1 << 1;
     // Nothing known (sound alone, a stream without a size or rate) counts as light.
-    QTest::newRow("no video") << 0 << 0 << 0.0 << QByteArray() << 15 << 2 << 1;
+    QTest::newRow("no video") << 0 << 0 << 0.0 << QByteArray() << 15 << 4 << 1;
     QTest::newRow("unknown rate") << 3840 << 2160 << 0.0 << QByteArray("h264") << 15 << 15 << 1;
-    QTest::newRow("unknown rate, 1080p") << 1920 << 1080 << 0.0 << QByteArray("h264") << 15 << 2 << 1;
+    QTest::newRow("unknown rate, 1080p") << 1920 << 1080 << 0.0 << QByteArray("h264") << 15 << 4 << 1;
     QTest::newRow("absurd rate") << 3840 << 2160 << 1e9 << QByteArray("h264") << 15 << 15 << 15;
 }
 
