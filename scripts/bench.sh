@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark, each side by side with its baseline in one run
 # (alternating runs, medians after a warm-up), and prints one table of ratios.
-#   scripts/bench.sh            the full run (about an hour)
+#   scripts/bench.sh            the full run (about 40 minutes)
 #   scripts/bench.sh --quick    each benchmark once on tiny inputs: checks they work, proves nothing
 #   scripts/bench.sh --runs N   N measured runs of each side (default 7)
 # FLICKBIN_BUILD_DIR picks another build folder (default build/).
