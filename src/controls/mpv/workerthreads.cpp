@@ -19,17 +19,15 @@ constexpr double kPixelsForOneConverterThread = 300e6;
 constexpr double kPixelsPerConverterThread = 128e6;
 // libavcodec takes at most this many.
 constexpr int kMostThreads = 16;
-// A paused exact seek decodes every frame from the key frame before the target, up to
-// a few seconds of them, as fast as the decoder can: with frames this large (2160p)
-// that takes as many threads as the machine has to land as soon as the stand-alone
-// player does (4 threads took three times as long at 2160p30). One fewer than
-// libavcodec's largest count holds a frame less of memory.
+// A paused exact seek decodes every frame from the key frame before its target, up to a
+// few seconds of them, as fast as the decoder can. Four threads land a 720p seek sooner
+// than the stand-alone player's sixteen (two took 1.1 times as long), for 8 MiB more;
+// frames this large (2160p) take as many threads as the machine has (four took three
+// times as long at 2160p30), one fewer than libavcodec's largest count, which holds a
+// frame less of memory.
+constexpr int kFewestDecoderThreads = 4;
 constexpr double kLargeFramePixels = 6e6;
 constexpr int kMostLargeFrameThreads = 15;
-// Four decoder threads at least: a paused exact seek decodes every frame from the key
-// frame before its target as fast as it can, and four land a 720p seek sooner than the
-// stand-alone player's sixteen (two took 1.1 times as long), for 8 MiB more at 720p.
-constexpr int kFewestDecoderThreads = 4;
 
 // What a pixel costs to decode, against H.264's. The track list does not tell a
 // clip's sample depth, so HEVC's weight covers its 10-bit profile too.
@@ -44,11 +42,9 @@ double CodecWeight(const QByteArray& codec)
     return 1.0;
 }
 
-int ThreadsFor(double load, double perThread, int cores)
+// What is wanted, held between fewest and most.
+int Within(double wanted, int fewest, int most)
 {
-    const int most = std::clamp(cores, 1, kMostThreads);
-    const int fewest = std::min(kFewestDecoderThreads, most);
-    const double wanted = std::ceil(load / perThread);
     return wanted >= most ? most : std::max(fewest, static_cast<int>(wanted));
 }
 
@@ -62,16 +58,18 @@ WorkerThreads WorkerThreadsFor(const ClipLoad& clip, int cores)
         rate = 30.0;
     }
     rate = std::min(rate, 240.0);
-    const double pixels = static_cast<double>(std::max(clip.width, 0)) * std::max(clip.height, 0) * rate;
+    const double area = static_cast<double>(std::max(clip.width, 0)) * std::max(clip.height, 0);
+    const double pixels = area * rate;
+    const int most = std::clamp(cores, 1, kMostThreads);
+
     WorkerThreads threads;
-    threads.decoder = ThreadsFor(pixels * CodecWeight(clip.codec), kPixelsPerDecoderThread, cores);
-    if (static_cast<double>(std::max(clip.width, 0)) * std::max(clip.height, 0) >= kLargeFramePixels) {
-        threads.decoder = std::max(threads.decoder, std::clamp(cores, 1, kMostLargeFrameThreads));
-    }
+    const int fewestDecoders =
+        area >= kLargeFramePixels ? std::clamp(cores, 1, kMostLargeFrameThreads) : kFewestDecoderThreads;
+    threads.decoder = Within(std::ceil(pixels * CodecWeight(clip.codec) / kPixelsPerDecoderThread),
+                             std::min(fewestDecoders, most), most);
     threads.converter = pixels <= kPixelsForOneConverterThread
                             ? 1
-                            : std::min(static_cast<int>(std::ceil(pixels / kPixelsPerConverterThread)),
-                                       std::clamp(cores, 1, kMostThreads));
+                            : Within(std::ceil(pixels / kPixelsPerConverterThread), 1, most);
     return threads;
 }
 
