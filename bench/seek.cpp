@@ -171,7 +171,7 @@ public:
         result.changed = before == nullptr;
         std::set<std::uint32_t> colours;
         for (const int row : {y + height / 4, y + height * 3 / 4}) {
-            const std::vector<std::uint32_t> pixels = read(window, x, row, width, 1);
+            const std::vector<std::uint32_t> pixels = ReadPixels(connection_, window, x, row, width, 1);
             for (std::size_t i = 0; i < pixels.size(); ++i) {
                 if (colours.size() < 4096) {
                     colours.insert(pixels[i]);
@@ -192,7 +192,7 @@ public:
         Snapshot shot{whole.width, whole.height, {}};
         for (int y = 0; y < whole.height; y += 256) {
             const int rows = std::min(256, whole.height - y);
-            const std::vector<std::uint32_t> band = read(window, 0, y, whole.width, rows);
+            const std::vector<std::uint32_t> band = ReadPixels(connection_, window, 0, y, whole.width, rows);
             if (band.size() != static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(rows)) {
                 Fail(QStringLiteral("the window's pixels could not be read"));
             }
@@ -214,28 +214,6 @@ public:
     }
 
 private:
-    std::vector<std::uint32_t> read(std::uint32_t window, int x, int y, int width, int height)
-    {
-        std::vector<std::uint32_t> pixels;
-        Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                          static_cast<std::uint16_t>(height), ~0U),
-            nullptr));
-        if (!image) {
-            return pixels;
-        }
-        const std::uint8_t* data = xcb_get_image_data(image.get());
-        const int length = xcb_get_image_data_length(image.get());
-        pixels.resize(static_cast<std::size_t>(length / 4));
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            std::memcpy(&pixels[i], data + i * 4, 4);
-            pixels[i] &= 0xffffffU;
-        }
-        return pixels;
-    }
-
     void sync()
     {
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 
 namespace bench {
@@ -30,31 +28,20 @@ void LookAt(xcb_connection_t* connection, std::uint32_t window, RecordedDrawing&
 {
     const XWatcher::Drawing& drawing = recorded.drawing;
     const int width = std::min(kSampleWidth, drawing.width);
-    const int x = drawing.x + (drawing.width - width) / 2;
-    const int y = drawing.y + drawing.height / 2;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width), 1, ~0U),
-        nullptr);
-    if (reply == nullptr) {
+    const std::vector<std::uint32_t> row =
+        ReadPixels(connection, window, drawing.x + (drawing.width - width) / 2,
+                   drawing.y + drawing.height / 2, width, 1);
+    if (row.empty()) {
         return;
     }
-    const std::uint8_t* pixels = xcb_get_image_data(reply);
-    const int length = xcb_get_image_data_length(reply);
-    const int bytes = width > 0 ? length / width : 0;
-    // The padding byte of each pixel is left as the server has it.
-    const int used = std::min(bytes, 3);
-    bool blank = bytes > 0;
     std::uint64_t hash = 14695981039346656037ULL;
-    for (int i = 0; i < width && bytes > 0; ++i) {
-        blank = blank && std::memcmp(pixels, pixels + i * bytes, static_cast<std::size_t>(used)) == 0;
-        for (int k = 0; k < used; ++k) {
-            hash = (hash ^ pixels[i * bytes + k]) * 1099511628211ULL;
+    for (const std::uint32_t pixel : row) {
+        for (int k = 0; k < 3; ++k) {
+            hash = (hash ^ ((pixel >> (8 * k)) & 0xffU)) * 1099511628211ULL;
         }
     }
-    std::free(reply);
-    recorded.blank = blank;
+    recorded.blank =
+        std::all_of(row.begin(), row.end(), [&](std::uint32_t pixel) { return pixel == row.front(); });
     recorded.content = hash == 0 ? 1 : hash;
 }
 

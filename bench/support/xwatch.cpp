@@ -299,6 +299,30 @@ std::optional<XWatcher::Drawing> XWatcher::nextDrawing(double deadlineMs)
     }
 }
 
+std::vector<std::uint32_t> ReadPixels(xcb_connection_t* connection, std::uint32_t window, int x, int y,
+                                      int width, int height)
+{
+    std::vector<std::uint32_t> pixels;
+    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), ~0U),
+        nullptr));
+    if (!image) {
+        return pixels;
+    }
+    // 32 bits a pixel at depth 24; the padding byte is left out.
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    pixels.resize(static_cast<std::size_t>(length / 4));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        std::memcpy(&pixels[i], data + i * 4, 4);
+        pixels[i] &= 0xffffffU;
+    }
+    return pixels;
+}
+
 WindowRun StartWindowed(XWatcher& watcher, Child& child, const QString& program, const QStringList& arguments,
                         const QStringList& environment)
 {

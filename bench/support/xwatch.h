@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -75,6 +76,11 @@ private:
     std::uint32_t netWmPid_ = 0;
     int damageEvent_ = -1;
 };
+
+// The pixels of a rectangle of the window, 0xRRGGBB each, row by row; empty when the
+// server would not give them (the window is gone, or the rectangle lies outside it).
+std::vector<std::uint32_t> ReadPixels(xcb_connection_t* connection, std::uint32_t window, int x, int y,
+                                      int width, int height);
 
 class Child;
 
