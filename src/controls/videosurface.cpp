@@ -72,9 +72,13 @@ bool VideoSurface::renderFrom(VideoEngine& engine)
     // The engine renders the picture unturned; it is turned here.
     const QSize pixels = rotation_ % 180 == 0 ? shown : shown.transposed();
     if (image_.size() != pixels) {
-        image_ = MakeAlignedImage(pixels);
-    }
-    if (image_.isNull() || !engine.render(image_)) {
+        // Kept only once rendered: an unrendered one would show whatever the memory held.
+        QImage resized = MakeAlignedImage(pixels);
+        if (resized.isNull() || !engine.render(resized)) {
+            return false;
+        }
+        image_ = std::move(resized);
+    } else if (!engine.render(image_)) {
         return false;
     }
     image_.setDevicePixelRatio(ratio);

@@ -125,6 +125,7 @@ void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArra
     // A frame of the last file still waiting to be rendered would hold up libmpv's
     // core, and with it the command below: it goes to the scratch image first.
     renderer_.discardPendingFrame();
+    renderer_.forgetFrame();
     mpv_node result{};
     if (const int status = mpv_command_ret(mpv_, command, &result); status < 0) {
         // Told from the event loop, as every other outcome is.
@@ -157,6 +158,7 @@ void MpvEngine::close()
 {
     ++requests_;
     current_ = {};
+    renderer_.forgetFrame();
     const char* command[] = {"stop", nullptr};
     mpv_command_async(mpv_, 0, command);
 }

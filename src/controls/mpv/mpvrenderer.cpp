@@ -27,6 +27,12 @@ void MpvRenderer::destroy()
 
 bool MpvRenderer::render(QImage& target)
 {
+    // Before the file's first frame libmpv renders black, which is no picture.
+    return hasFrame_ && draw(target);
+}
+
+bool MpvRenderer::draw(QImage& target)
+{
     if (context_ == nullptr || target.isNull()) {
         return false;
     }
@@ -53,6 +59,7 @@ bool MpvRenderer::offerFrame(const std::function<void()>& show)
         return false;
     }
     rendered_ = false;
+    hasFrame_ = true;
     show();
     if (!rendered_) {
         renderScratch();
@@ -77,5 +84,5 @@ void MpvRenderer::renderScratch()
     if (scratch_.isNull()) {
         scratch_ = QImage(16, 16, QImage::Format_RGB32);
     }
-    render(scratch_);
+    draw(scratch_);
 }

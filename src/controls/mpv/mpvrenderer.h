@@ -25,8 +25,11 @@ public:
     // Frees the render context: before the handle goes.
     void destroy();
 
-    // Renders the current frame, unturned, into the image, scaled to its size.
+    // Renders the current frame, unturned, into the image, scaled to its size. False
+    // until the file has delivered its first frame.
     bool render(QImage& target);
+    // A new file is opened, or none: its first frame is still to come.
+    void forgetFrame() { hasFrame_ = false; }
     // Takes libmpv's news on the GUI thread. A new frame is handed to show, which may
     // render it; one it does not render goes to the scratch image, since libmpv's video
     // output waits up to 200 ms for each frame it hands over to be rendered, and the
@@ -39,9 +42,11 @@ public:
 
 private:
     bool hasNewFrame();
+    bool draw(QImage& target);
     void renderScratch();
 
     mpv_render_context* context_ = nullptr;
     bool rendered_ = false;
+    bool hasFrame_ = false;
     QImage scratch_;
 };
