@@ -326,7 +326,10 @@ void VideoWindow::fitToFrame()
     const QSize bounds =
         maximumSize_.isEmpty() ? QSize() : QSize(maximumSize_.width(), qMax(1, maximumSize_.height() - bar));
     picture_ = FitPicture(format_.display, settings_.zoom, bounds);
-    surface_->setPicture(picture_, format_.rotation);
+    // Filling takes its shape from the clip itself: the fitted size is rounded, and its
+    // shape scaled up to the screen would come out a pixel short (1919 x 1080), which
+    // resamples every frame.
+    surface_->setPicture(filling_ ? format_.display : picture_, format_.rotation);
     if (filling_) {
         // The owner gives the size; the picture fills it.
         surface_->setVisible(!picture_.isEmpty());

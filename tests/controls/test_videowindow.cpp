@@ -436,6 +436,14 @@ void VideoWindowTest::limitsHoldThePictureAndTheWidth()
     QCOMPARE(video_->pictureSize(), QSize(200, 150));
     video_->setZoom(100);
 
+    // Filling a size of the clip's own shape, the picture fills it to the pixel, however
+    // the limits rounded the fitted picture (317 x 237 here).
+    video_->setSizeLimits(0, QSize(317, 1000));
+    video_->setFilling(true);
+    video_->setGeometry(0, 0, 640, 480);
+    QTRY_COMPARE_WITH_TIMEOUT(video_->picture().size(), QSize(640, 480), kLoadTimeoutMs);
+    video_->setFilling(false);
+
     // No picture: back to the width without one, whatever was shown before.
     video_->setSizeLimits(0, QSize());
     video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("tone.ogg"))));
