@@ -115,9 +115,11 @@ PictureCount CountPictures(const std::vector<RecordedDrawing>& drawings, int pic
                            double frameMs)
 {
     PictureCount count;
+    std::vector<double> times;
     std::vector<double> widths;
     std::vector<double> heights;
     std::uint64_t shownContent = 0; // what the picture counted last showed
+    bool pictureLast = false;       // the last group of the picture's size was counted
     std::size_t begin = 0;
     while (begin < drawings.size()) {
         // One group: the rectangles in quick succession, none over another.
@@ -154,22 +156,36 @@ PictureCount CountPictures(const std::vector<RecordedDrawing>& drawings, int pic
             }
         }
         const double at = drawings[begin].drawing.ms;
-        if (!blank && area >= static_cast<double>(pictureWidth) * pictureHeight / 2 &&
-            2 * (right - left) >= pictureWidth && 2 * (bottom - top) >= pictureHeight) {
+        const bool pictureSized = area >= static_cast<double>(pictureWidth) * pictureHeight / 2 &&
+                                  2 * (right - left) >= pictureWidth && 2 * (bottom - top) >= pictureHeight;
+        if (pictureSized && blank) {
+            // Cleared before another picture came: what was drawn there was the window's
+            // own paint (a window going full screen), not a frame.
+            if (pictureLast) {
+                times.pop_back();
+                widths.pop_back();
+                heights.pop_back();
+                shownContent = 0;
+            }
+            pictureLast = false;
+        } else if (pictureSized) {
             // An encoder may copy a still part of a frame into the next, so the same
             // pixels a frame's time later are still a new picture.
-            if (content == 0 || content != shownContent || at - count.lastMs >= frameMs * 3 / 4) {
-                if (count.shown == 0) {
-                    count.firstMs = at;
-                }
-                ++count.shown;
-                count.lastMs = at;
+            if (content == 0 || content != shownContent || times.empty() ||
+                at - times.back() >= frameMs * 3 / 4) {
+                times.push_back(at);
                 shownContent = content;
                 widths.push_back(right - left);
                 heights.push_back(bottom - top);
+                pictureLast = true;
             }
         }
         begin = end;
+    }
+    count.shown = static_cast<int>(times.size());
+    if (!times.empty()) {
+        count.firstMs = times.front();
+        count.lastMs = times.back();
     }
     count.width = static_cast<int>(Median(widths));
     count.height = static_cast<int>(Median(heights));

@@ -8,10 +8,12 @@
 //   are one as long as none draws over another.
 // - Each drawing of the picture's size is looked at as it arrives: a row of pixels
 //   across its centre. One of a single colour (a window cleared, a black surface before
-//   the first frame) is no picture; one with the same pixels as the picture before is
-//   that picture drawn again (an expose, a resize, the first frame shown paused and
-//   then playing) and not counted twice, when it comes within three quarters of a
-//   frame's time (an encoder may copy a still band of a frame into the next).
+//   the first frame) is no picture, and the picture before it, cleared before any other
+//   came, was the window's own paint (a window going full screen) and no frame either.
+//   One with the same pixels as the picture before is that picture drawn again (an
+//   expose, a resize, the first frame shown paused and then playing) and not counted
+//   twice, when it comes within three quarters of a frame's time (an encoder may copy a
+//   still band of a frame into the next).
 
 #include "support/xwatch.h"
 
