@@ -67,8 +67,13 @@ int main(int argc, char* argv[])
     VideoWindow* video = player.MCIWnd1();
     int painted = 0;
     bool played = false;
-    QObject::connect(video, &VideoWindow::framePainted, &player, [&] { ++painted; });
-    QObject::connect(video, &VideoWindow::fileLoaded, &player, [&] { video->play(); });
+    // Played as a user plays it: the clip opens paused, and play is pressed once its
+    // first picture shows.
+    QObject::connect(video, &VideoWindow::framePainted, &player, [&] {
+        if (++painted == 1) {
+            video->play();
+        }
+    });
     QObject::connect(video, &VideoWindow::failed, &player, [] { QApplication::exit(1); });
     QObject::connect(video, &VideoWindow::playingChanged, &player, [&](bool playing) {
         if (playing) {
