@@ -4,11 +4,11 @@
 // a private X server without a window manager and is watched from another process: the
 // first drawing is the first DAMAGE the server reports inside the window.
 //
-// Every subject runs inside a desktop session of its own making: a private runtime
-// folder and one session bus (a dbus-daemon as dbus-run-session starts it) for the
-// whole run. One bus for all the runs, as a login has one: what the toolkit starts on
-// it on demand (the accessibility bus) is started once, in the warm-up, and every
-// subject afterwards finds it there, in the same rounds.
+// Every subject runs as on a user's desktop: a private runtime folder and one D-Bus
+// session bus (a dbus-daemon as dbus-run-session starts it) for the whole run. One bus
+// for all the runs, as a login has one: what the toolkit starts on it on demand (the
+// accessibility bus) is started once, in the warm-up, and every subject afterwards
+// finds it there, in the same rounds.
 //
 // The player is measured twice: on a first start (a fresh copy of the program folder,
 // no settings file yet: it writes one) and on a later start (the settings file there).

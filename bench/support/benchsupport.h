@@ -109,7 +109,7 @@ private:
     QTemporaryDir runtime_;
 };
 
-// A session bus of its own, as a desktop login has one (dbus-run-session makes it the
+// A D-Bus session bus of its own, as a user's login has one (dbus-run-session makes it the
 // same way): a dbus-daemon for as long as this object lives. Without it a program's
 // toolkit finds no bus and skips what it would do on one; with an address that leads
 // nowhere, libdbus would launch a bus through X11 on every start.
