@@ -58,7 +58,7 @@ QString TemporaryNameFor(const QString& savedName, quint32 random)
            QStringLiteral("%1").arg(random, kRandomDigits, 16, QLatin1Char('0'));
 }
 
-bool SaveFileWhole(const QString& path, const QByteArray& content, QString* error)
+bool SaveFileWhole(const QString& path, const QByteArray& content, QString* error, SaveSync sync)
 {
     const OwnFileCheck check = CheckOwnFile(path);
     if (check.kind == OwnFileCheck::Kind::Refused) {
@@ -94,7 +94,8 @@ bool SaveFileWhole(const QString& path, const QByteArray& content, QString* erro
         *error = qt_error_string(errno);
         return false;
     }
-    const bool written = WriteAll(fd, content) && (!keepMode || ::fchmod(fd, mode) == 0) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, content) && (!keepMode || ::fchmod(fd, mode) == 0) &&
+                         (sync == SaveSync::Unsynced || ::fsync(fd) == 0);
     const int cause = errno;
     if (::close(fd) != 0 && written) {
         *error = qt_error_string(errno);
@@ -111,7 +112,9 @@ bool SaveFileWhole(const QString& path, const QByteArray& content, QString* erro
         ::unlink(temporary.constData());
         return false;
     }
-    SyncFolder(folder);
+    if (sync == SaveSync::ToDisk) {
+        SyncFolder(folder);
+    }
     return true;
 }
 

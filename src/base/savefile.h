@@ -10,7 +10,12 @@
 // CheckOwnFile accepts (or a missing one) is written: the user's own link is kept and
 // the file it leads to is replaced in its own folder; anything else is refused. A
 // replaced file keeps its permissions. On failure returns false and says why in *error.
-bool SaveFileWhole(const QString& path, const QByteArray& content, QString* error);
+//
+// Unsynced skips the flushes, and a crash soon after may then leave the file empty or
+// missing, never half-written: only for content that is simply made again when lost.
+enum class SaveSync { ToDisk, Unsynced };
+bool SaveFileWhole(const QString& path, const QByteArray& content, QString* error,
+                   SaveSync sync = SaveSync::ToDisk);
 
 // The name of a temporary file that a save of `savedName` makes: hidden, naming the
 // program, with a random part of eight hexadecimal digits.

@@ -88,7 +88,7 @@ void ReadSection(const QString& section, SettingsLines& list)
     gSettingsFileNum->seek(0);
 }
 
-bool WriteSection(const QString& section, const SettingsLines& list, QString* error)
+bool WriteSection(const QString& section, const SettingsLines& list, QString* error, SaveSync sync)
 {
     // Appending, as the format wants, but through a whole new file: the name is
     // checked first and never written through another user's link.
@@ -105,7 +105,7 @@ bool WriteSection(const QString& section, const SettingsLines& list, QString* er
     case OwnFileRead::Refused:
     case OwnFileRead::Failed: return false;
     }
-    return SaveFileWhole(SettingsPath(), content + FormatSection(section, list), error);
+    return SaveFileWhole(SettingsPath(), content + FormatSection(section, list), error, sync);
 }
 
 void SaveSettings()

@@ -4,6 +4,7 @@
 // header line "." followed by its name. The program keeps only the main section.
 
 #include "base/globals.h"
+#include "base/savefile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,7 +31,8 @@ void ReadSection(const QString& section, SettingsLines& list);
 // Appends the section to the settings file, creating the file when it is missing; the
 // old content and the section are saved whole, as SaveFileWhole does. On failure
 // returns false and says why in *error.
-bool WriteSection(const QString& section, const SettingsLines& list, QString* error);
+bool WriteSection(const QString& section, const SettingsLines& list, QString* error,
+                  SaveSync sync = SaveSync::ToDisk);
 
 // Rewrites the settings file from gSettings. The new content replaces the old file in
 // one step, so a failure or a kill midway leaves the old file as it was; a failure is

@@ -113,8 +113,10 @@ bool OpenSettings()
             TellSettingsFailure(path, openError);
             return false;
         }
+        // A missing file is made of the defaults alone. It need not wait for the disk
+        // (two flushes, some 2 ms of a first start): lost in a crash, it is made again.
         QString writeError;
-        if (!WriteSection(QStringLiteral("main"), gSettings, &writeError)) {
+        if (!WriteSection(QStringLiteral("main"), gSettings, &writeError, SaveSync::Unsynced)) {
             TellSettingsFailure(path, writeError);
             return false;
         }
