@@ -1,7 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder (or the `package` target)
 # packs the system-wide layout, the `system` component under /usr, into
 # flickbin_VERSION_ARCH.deb. Its run-time dependencies come from dpkg-shlibdeps,
-# which reads the executable and the engine module, so the package needs dpkg-dev
+# which reads the executable and the two modules, so the package needs dpkg-dev
 # (and file) where it is made.
 set(FLICKBIN_MAINTAINER "Flickbin maintainers <maintainers@users.noreply.c-seed-81a2069a.example>"
     CACHE STRING "Maintainer of the Debian package: name <address>")

@@ -342,9 +342,10 @@ ProgramCopy::ProgramCopy(const QString& from)
     valid_ = QFile::copy(source.filePath(QStringLiteral("flickbin")), executable()) &&
              QFile::copy(source.filePath(QStringLiteral("libflickbin-mpv.so")),
                          QDir(folder()).filePath(QStringLiteral("libflickbin-mpv.so")));
-    if (source.exists(QStringLiteral("movie.html"))) {
-        QFile::copy(source.filePath(QStringLiteral("movie.html")),
-                    QDir(folder()).filePath(QStringLiteral("movie.html")));
+    for (const QString& optional : {QStringLiteral("libflickbin-print.so"), QStringLiteral("movie.html")}) {
+        if (source.exists(optional)) {
+            QFile::copy(source.filePath(optional), QDir(folder()).filePath(optional));
+        }
     }
     QFile::setPermissions(executable(), QFile::permissions(executable()) | QFile::ExeOwner);
 }

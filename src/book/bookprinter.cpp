@@ -3,15 +3,10 @@
 #include "base/globals.h"
 #include "base/lines.h"
 #include "book/movielist.h"
+#include "book/printmodule.h"
 
 #include <QCoreApplication>
-#include <QFontMetricsF>
-#include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <atomic>
 #include <chrono>
@@ -21,21 +16,42 @@
 #include <system_error>
 #include <thread>
 
-#include <dlfcn.h>
-
 namespace {
+
+// The print module, loaded by the first print on the thread that prints; nullptr, said
+// once on the standard error, when it cannot be.
+const PrintModuleInterface* PrintModule(const QString& path)
+{
+    QString error;
+    const PrintModuleInterface* module = LoadPrintModule(path, &error);
+    static std::once_flag told;
+    if (module == nullptr) {
+        std::call_once(told,
+                       [&] { qWarning("flickbin: nothing can be printed: %s", qUtf8Printable(error)); });
+    }
+    return module;
+}
 
 class DefaultPrinterSource final : public PrinterSource
 {
 public:
-    std::unique_ptr<QPrinter> printer() override
+    // Made on the GUI thread, where the program's folder is known.
+    DefaultPrinterSource()
+        : modulePath_(ProgramPrintModulePath())
     {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) {
-            return nullptr;
-        }
-        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
+
+    PrinterHandle printer() override
+    {
+        const PrintModuleInterface* module = PrintModule(modulePath_);
+        if (module == nullptr) {
+            return {nullptr, nullptr};
+        }
+        return {module->defaultPrinter(), module->deletePrinter};
+    }
+
+private:
+    const QString modulePath_;
 };
 
 // Read by the print thread, set by tests on the GUI thread.
@@ -50,6 +66,7 @@ constexpr auto kPaintingWait = std::chrono::seconds(60);
 struct PrintJob
 {
     PrinterSource* source = nullptr;
+    QString modulePath;
     QStringList lines;
 };
 
@@ -71,87 +88,6 @@ PrintQueue& Queue()
     return *queue;
 }
 
-using PasswordPrompt = const char* (*)(const char*, void*, const char*, const char*, void*);
-
-const char* NoPassword(const char* /*prompt*/, void* /*http*/, const char* /*method*/,
-                       const char* /*resource*/, void* /*data*/)
-{
-    return nullptr;
-}
-
-// Qt's print support asks for a print server's password in a dialog, on whichever thread
-// loaded it; no window may be made off the GUI thread. The print system keeps its
-// password prompt per thread, so this thread's is replaced by one that declines: a print
-// that needs a password fails, as any other printing fault, silently.
-void DeclinePasswordsOnThisThread()
-{
-    void* cups = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
-    if (cups == nullptr) {
-        return; // not loaded yet, or printing goes through another system
-    }
-    using SetPrompt = void (*)(PasswordPrompt, void*);
-    if (const auto setPrompt = reinterpret_cast<SetPrompt>(::dlsym(cups, "cupsSetPasswordCB2"))) {
-        setPrompt(NoPassword, nullptr);
-    }
-    ::dlclose(cups);
-}
-
-// Where lines go, in the painter's device pixels: the page layout's paint rectangle,
-// narrowed where a margin is below the least one.
-QRectF PrintArea(const QPrinter& printer)
-{
-    const QPageLayout layout = printer.pageLayout();
-    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
-    // The painter's origin is the corner of the paint rectangle, or of the paper on a
-    // full-page printer.
-    const QMarginsF origin = printer.fullPage() ? QMarginsF() : margins;
-    const auto inset = [&](qreal margin, qreal at) {
-        return (qMax(margin, kLeastPrintMarginMm) - at) * printer.resolution() / 25.4;
-    };
-    const QRectF painted(QPointF(0, 0), QSizeF(printer.width(), printer.height()));
-    return painted.adjusted(inset(margins.left(), origin.left()), inset(margins.top(), origin.top()),
-                            -inset(margins.right(), origin.right()),
-                            -inset(margins.bottom(), origin.bottom()));
-}
-
-// Paints the lines with a painter begun on the printer, page after page.
-void PaintLines(QPainter& painter, QPrinter& printer, const QStringList& lines)
-{
-    const QRectF area = PrintArea(printer);
-    const qreal lineSpacing = QFontMetricsF(painter.font(), &printer).lineSpacing();
-    qreal top = 0;
-    // Prints one row below the last, on a new page when this one is full.
-    const auto printRow = [&](const QTextLine& row) {
-        if (top > 0 && top + lineSpacing > area.height()) {
-            if (!printer.newPage()) {
-                return false;
-            }
-            top = 0;
-        }
-        row.draw(&painter, QPointF(area.left(), area.top() + top - row.y()));
-        top += lineSpacing;
-        return true;
-    };
-    QTextOption wrapping;
-    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    bool printing = true;
-    for (const QString& line : lines) {
-        QTextLayout layout(line, painter.font(), &printer);
-        layout.setTextOption(wrapping);
-        layout.beginLayout();
-        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-            row.setLineWidth(area.width());
-        }
-        layout.endLayout();
-        for (int i = 0; printing && i < layout.lineCount(); ++i) {
-            printing = printRow(layout.lineAt(i));
-        }
-        if (!printing) {
-            break;
-        }
-    }
-}
-
 void EndPrints();
 
 // Puts the end's wait before the clean-ups registered since, such as the print
@@ -162,15 +98,19 @@ void WatchTheEnd()
     qAddPostRoutine(EndPrints);
 }
 
-void Print(PrinterSource& source, const QStringList& lines)
+void Print(PrinterSource& source, const QString& modulePath, const QStringList& lines)
 {
-    DeclinePasswordsOnThisThread();
-    const std::unique_ptr<QPrinter> printer = source.printer();
+    const PrintModuleInterface* module = PrintModule(modulePath);
+    if (module == nullptr) {
+        return;
+    }
+    module->declinePasswords();
+    const PrinterHandle printer = source.printer();
     if (printer == nullptr) {
         return;
     }
-    // The first printer made loads the print support, which sets its own prompt.
-    DeclinePasswordsOnThisThread();
+    // The first printer made loads the print system's client, which sets its own prompt.
+    module->declinePasswords();
     PrintQueue& queue = Queue();
     {
         const std::lock_guard lock(queue.mutex);
@@ -180,10 +120,9 @@ void Print(PrinterSource& source, const QStringList& lines)
         WatchTheEnd();
         queue.painting = true;
     }
-    printer->setDocName(BookDocumentName());
     QPainter painter;
-    if (painter.begin(printer.get())) {
-        PaintLines(painter, *printer, lines);
+    if (module->beginDocument(&painter, printer.get(), BookDocumentName())) {
+        module->paintLines(&painter, printer.get(), lines);
     }
     {
         const std::lock_guard lock(queue.mutex);
@@ -203,7 +142,7 @@ void ServeQueue()
         const PrintJob job = std::move(queue.waiting.front());
         queue.waiting.pop_front();
         lock.unlock();
-        Print(*job.source, job.lines);
+        Print(*job.source, job.modulePath, job.lines);
         lock.lock();
     }
     queue.serving = false;
@@ -248,12 +187,12 @@ QString BookDocumentName()
 
 bool PrintLines(QPrinter& printer, const QStringList& lines)
 {
-    printer.setDocName(BookDocumentName());
+    const PrintModuleInterface* module = PrintModule(ProgramPrintModulePath());
     QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (module == nullptr || !module->beginDocument(&painter, &printer, BookDocumentName())) {
         return false;
     }
-    PaintLines(painter, printer, lines);
+    module->paintLines(&painter, &printer, lines);
     // Ending the painter ends the document and sends it to the printer.
     return painter.end();
 }
@@ -269,7 +208,7 @@ void PrintInBackground(QStringList lines)
     if (queue.ending) {
         return;
     }
-    queue.waiting.push_back({&Printers(), std::move(lines)});
+    queue.waiting.push_back({&Printers(), ProgramPrintModulePath(), std::move(lines)});
     WatchTheEnd();
     if (queue.serving) {
         return;

@@ -2,6 +2,8 @@
 
 // Printing the movie book: two lines per entry on the default printer, one document.
 
+#include "book/printmodule.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +23,9 @@ QString BookDocumentName();
 // kLeastPrintMarginMm to the paper's edge, where printers clip; a line too long for
 // the page wraps onto the next, at a blank where it has one. A new page is begun
 // when one is full. No lines still make one, empty, document. A printer that cannot
-// be started prints nothing; returns false then.
+// be started, or a print module that cannot be loaded, prints nothing; returns false then.
+// Call on the GUI thread.
 bool PrintLines(QPrinter& printer, const QStringList& lines);
-
-inline constexpr double kLeastPrintMarginMm = 10.0;
 
 // Prints the lines as PrintLines does, on a thread of its own, so that a print system
 // that is slow or never answers holds up neither the windows nor the end of the program.
@@ -39,6 +40,9 @@ void PrintInBackground(QStringList lines);
 // Waits until every print asked for has ended, or the time is up; true when none is left.
 bool WaitForPrints(int milliseconds);
 
+// A printer with what deletes it: the print module's own function, or a test's.
+using PrinterHandle = std::unique_ptr<QPrinter, void (*)(QPrinter*)>;
+
 // Where the movie book prints. The real one is the system's default printer; tests
 // install one that prints to a file. Background prints call it on their own thread, and
 // a replacement must outlive the prints it was asked for (see WaitForPrints).
@@ -46,8 +50,8 @@ class PrinterSource
 {
 public:
     virtual ~PrinterSource() = default;
-    // A printer set up for printing, or nullptr when there is none.
-    virtual std::unique_ptr<QPrinter> printer() = 0;
+    // A printer set up for printing, or a null one when there is none.
+    virtual PrinterHandle printer() = 0;
 };
 
 PrinterSource& Printers();

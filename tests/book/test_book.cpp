@@ -103,16 +103,16 @@ public:
     PdfPrinters(const PdfPrinters&) = delete;
     PdfPrinters& operator=(const PdfPrinters&) = delete;
 
-    std::unique_ptr<QPrinter> printer() override
+    PrinterHandle printer() override
     {
         ++requests;
         if (file_.isEmpty()) {
-            return nullptr;
+            return {nullptr, nullptr};
         }
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        auto* printer = new QPrinter(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(file_);
-        return printer;
+        return {printer, [](QPrinter* made) { delete made; }};
     }
 
     int requests = 0;

@@ -113,10 +113,10 @@ public:
     PdfFiles(const PdfFiles&) = delete;
     PdfFiles& operator=(const PdfFiles&) = delete;
 
-    std::unique_ptr<QPrinter> printer() override
+    PrinterHandle printer() override
     {
         threads.append(QThread::currentThread());
-        return PdfPrinter(file(threads.size() - 1));
+        return {PdfPrinter(file(threads.size() - 1)).release(), [](QPrinter* printer) { delete printer; }};
     }
     QString file(qsizetype request) const
     {
@@ -141,6 +141,7 @@ private Q_SLOTS:
     void longLinesWrapInsteadOfBeingCut();
     void printJobIsNamed();
     void backgroundPrintsComeOutWholeAndInTurn();
+    void printModuleIsFoundOrSaysWhyNot();
 
 private:
     QTemporaryDir dir_;
@@ -271,6 +272,19 @@ void BookPrinterTest::backgroundPrintsComeOutWholeAndInTurn()
                  "the printer is made off the GUI thread");
         QCOMPARE(Rows(ReadBack(files.file(book)), QStringLiteral(" ")), books.at(book));
     }
+}
+
+// Printing goes through the module beside the program; one that is not there is no
+// module, and says which file it looked for.
+void BookPrinterTest::printModuleIsFoundOrSaysWhyNot()
+{
+    QString error;
+    const PrintModuleInterface* module = LoadPrintModule(ProgramPrintModulePath(), &error);
+    QVERIFY2(module != nullptr, qPrintable(error));
+    QCOMPARE(module->interfaceVersion, kPrintModuleInterfaceVersion);
+    const QString missing = dir_.filePath(QStringLiteral("flickbin-print"));
+    QVERIFY(LoadPrintModule(missing, &error) == nullptr);
+    QVERIFY2(error.contains(missing), qPrintable(error));
 }
 
 QTEST_MAIN(BookPrinterTest)

@@ -15,7 +15,7 @@ DESTDIR=$work/root cmake --install "$build" --component system --prefix /usr >/d
 system=$work/root/usr
 
 # The portable folder is what it always was: everything the program loads side by side.
-for f in flickbin libflickbin-mpv.so movie.html; do
+for f in flickbin libflickbin-mpv.so libflickbin-print.so movie.html; do
   [ -f "$portable/$f" ] || fail "portable folder lacks $f"
 done
 [ ! -e "$portable/bin" ] || fail "portable folder has a bin folder"
@@ -30,6 +30,7 @@ marker=installed-system-wide
 [ "$(readlink -f "$system/bin/flickbin")" = "$(readlink -f "$system/lib/flickbin/flickbin")" ] ||
   fail "bin/flickbin does not lead to lib/flickbin/flickbin"
 [ -f "$system/lib/flickbin/libflickbin-mpv.so" ] || fail "no engine module in lib/flickbin"
+[ -f "$system/lib/flickbin/libflickbin-print.so" ] || fail "no print module in lib/flickbin"
 [ -f "$system/lib/flickbin/$marker" ] && [ ! -s "$system/lib/flickbin/$marker" ] ||
   fail "lib/flickbin lacks the empty marker $marker"
 cmp -s "$build/bin/movie.html" "$system/share/flickbin/movie.html" || fail "no guide in share/flickbin"

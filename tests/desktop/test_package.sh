@@ -35,7 +35,8 @@ stray+=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/local/' || true)
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-for f in bin/flickbin lib/flickbin/flickbin lib/flickbin/libflickbin-mpv.so lib/flickbin/installed-system-wide \
+for f in bin/flickbin lib/flickbin/flickbin lib/flickbin/libflickbin-mpv.so lib/flickbin/libflickbin-print.so \
+  lib/flickbin/installed-system-wide \
   share/flickbin/movie.html share/doc/flickbin/copyright share/doc/flickbin/changelog.gz \
   share/man/man1/flickbin.1.gz share/icons/hicolor/48x48/apps/flickbin.png; do
   [ -f "$root/usr/$f" ] || fail "the package lacks usr/$f"
@@ -45,14 +46,15 @@ done
 ! dpkg-deb -c "$deb" | awk '{print $6}' | grep -q '^\./usr/share/doc/.*movie\.html$' ||
   fail "the guide is under share/doc"
 [ "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/lib/flickbin/.' | sort | tr '\n' ' ')" = \
-  "./usr/lib/flickbin/flickbin ./usr/lib/flickbin/installed-system-wide ./usr/lib/flickbin/libflickbin-mpv.so " ] ||
+  "./usr/lib/flickbin/flickbin ./usr/lib/flickbin/installed-system-wide ./usr/lib/flickbin/libflickbin-mpv.so ./usr/lib/flickbin/libflickbin-print.so " ] ||
   fail "unexpected files in lib/flickbin: $(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/lib/flickbin/.')"
 entries=("$root"/usr/share/applications/*.desktop)
 [ "$(grep '^Exec=' "${entries[0]}")" = "Exec=/usr/bin/flickbin %f" ] ||
   fail "the desktop entry names $(grep '^Exec=' "${entries[0]}")"
 ls "$root"/usr/share/metainfo/*.metainfo.xml >/dev/null || fail "no metainfo"
 # Nothing points the loader at the build folder.
-for elf in "$root/usr/lib/flickbin/flickbin" "$root/usr/lib/flickbin/libflickbin-mpv.so"; do
+for elf in "$root/usr/lib/flickbin/flickbin" "$root/usr/lib/flickbin/libflickbin-mpv.so" \
+  "$root/usr/lib/flickbin/libflickbin-print.so"; do
   ! readelf -d "$elf" | grep -E 'RPATH|RUNPATH' || fail "$elf has a run path"
 done
 

@@ -111,8 +111,8 @@ void ReadOnlyInstallTest::runsWithFilesPerUserAndTakesAHandOver()
     ScratchFolder folder(64 * 1024 * 1024);
     QVERIFY(folder.isValid());
     const QDir bin(QStringLiteral(FLICKBIN_BIN_DIR));
-    for (const QString& part :
-         {QStringLiteral("flickbin"), QStringLiteral("libflickbin-mpv.so"), QStringLiteral("movie.html")}) {
+    for (const QString& part : {QStringLiteral("flickbin"), QStringLiteral("libflickbin-mpv.so"),
+                                QStringLiteral("libflickbin-print.so"), QStringLiteral("movie.html")}) {
         QVERIFY(QFile::copy(bin.filePath(part), folder.filePath(part)));
     }
     QVERIFY(QFile::setPermissions(folder.filePath(QStringLiteral("flickbin")),
@@ -138,7 +138,7 @@ void ReadOnlyInstallTest::runsWithFilesPerUserAndTakesAHandOver()
     QVERIFY(QFileInfo(home.filePath(QStringLiteral("data/flickbin"))).isDir());
     QCOMPARE(first.state(), QProcess::Running);
     QCOMPARE(folder.strayFiles({QStringLiteral("flickbin"), QStringLiteral("libflickbin-mpv.so"),
-                                QStringLiteral("movie.html")}),
+                                QStringLiteral("libflickbin-print.so"), QStringLiteral("movie.html")}),
              QStringList());
 
     // The running copy answers only once it has taken the file; a refused second

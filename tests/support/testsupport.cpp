@@ -343,7 +343,7 @@ InstalledCopy::InstalledCopy()
 {
     const QDir bin(QStringLiteral(FLICKBIN_BIN_DIR));
     const QStringList parts{QStringLiteral("flickbin"), QStringLiteral("libflickbin-mpv.so"),
-                            QStringLiteral("movie.html")};
+                            QStringLiteral("libflickbin-print.so"), QStringLiteral("movie.html")};
     for (const QString& part : parts) {
         if (bin.exists(part)) {
             QFile::copy(bin.filePath(part), dir_.filePath(part));
