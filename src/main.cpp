@@ -106,7 +106,7 @@ int main(int argc, char* argv[])
                  qUtf8Printable(handOverName));
     }
     // The panel covers the window, so its first paint is the window's.
-    new AfterFirstPaint(player.VSElastic1(), [&player] { player.offerMediaControls(); });
+    new AfterFirstPaint(player.VSElastic1(), [&player] { player.completeStartUp(); });
     player.show();
     if (!line.file.isEmpty()) {
         QTimer::singleShot(0, &player, [&player, file = line.file] { player.openFile(file); });

@@ -73,7 +73,6 @@ movies::movies(QWidget* parent)
     setObjectName(QStringLiteral("movies"));
     // An empty title would make the window system show the program's name instead.
     setWindowTitle(QStringLiteral(" "));
-    setWindowIcon(ProgramIcon());
     setGeometry(TwipsRect(2340, 3450, 3645, 1170));
 
     VSElastic1_->setObjectName(QStringLiteral("VSElastic1"));
@@ -282,8 +281,9 @@ void movies::leaveClip()
     resume_.save(nullptr);
 }
 
-void movies::offerMediaControls()
+void movies::completeStartUp()
 {
+    setWindowIcon(ProgramIcon());
     // Without a session bus there are simply no media controls.
     [[maybe_unused]] const bool offered = mediaControls_->offer();
 }

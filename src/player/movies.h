@@ -66,10 +66,12 @@ public:
     // Whether the tool row and the play bar show.
     bool isChromeShown() const { return chromeShown_; }
 
-    // The desktop's media controls, offered on the session bus once the window has
-    // been painted.
+    // The desktop's media controls, offered on the session bus by completeStartUp.
     MediaControls* mediaControls() const { return mediaControls_; }
-    void offerMediaControls();
+    // What the first look at the window does not wait for, done once it has been
+    // painted: the window's icon, which is drawn at five sizes for the window system
+    // (half a millisecond), and the media controls.
+    void completeStartUp();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

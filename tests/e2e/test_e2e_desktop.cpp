@@ -472,6 +472,11 @@ void DesktopTest::windowClassIsTheDesktopEntrys()
     const QString shown =
         QRegularExpression(QStringLiteral("\"[^\"]*\", \"([^\"]*)\"")).match(wmClass).captured(1);
     QCOMPARE(shown, wanted);
+    // The window's icon follows its first paint.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        x_->run(QStringLiteral("xprop"), {QStringLiteral("-id"), player, QStringLiteral("_NET_WM_ICON")})
+            .contains(QLatin1String("Icon (64 x 64)")),
+        10000);
 }
 
 QTEST_GUILESS_MAIN(DesktopTest)

@@ -149,7 +149,6 @@ void MoviesTest::windowAndTimers()
     QCOMPARE(player.VSElastic1()->backColor(), QColor(128, 128, 128));
     // The title bar shows no text.
     QVERIFY(player.windowTitle().trimmed().isEmpty());
-    QVERIFY(!player.windowIcon().isNull());
     const Qt::WindowFlags flags = player.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint) || !flags.testFlag(Qt::CustomizeWindowHint));
     QCOMPARE(player.daemon()->interval(), 200);
