@@ -15,8 +15,12 @@ constexpr double kPixelsPerDecoderThread = 64e6;
 // One thread turns a 2160p30 film into RGB in time, and handing slices of each frame
 // to more threads costs more than it saves (with 10-bit HEVC at 2160p30, two threads
 // fell behind where one kept up): more only where one cannot keep up, one per this many.
+// Each frame is converted on the GUI thread as it is shown, so the converter sets how much
+// of a frame's time is left: at 2160p60 four threads kept up on average, yet the program
+// dropped a frame more than the stand-alone player at the start of play, and 4 to 10 on a
+// busy machine; eight drop what it drops, for 6 % more CPU.
 constexpr double kPixelsForOneConverterThread = 300e6;
-constexpr double kPixelsPerConverterThread = 128e6;
+constexpr double kPixelsPerConverterThread = 64e6;
 // libavcodec takes at most this many.
 constexpr int kMostThreads = 16;
 // A paused exact seek decodes every frame from the key frame before its target, up to a

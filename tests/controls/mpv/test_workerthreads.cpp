@@ -39,11 +39,11 @@ void WorkerThreadsTest::threadsFollowTheClipAndTheCores_data()
     QTest::newRow("vp9 1080p60") << 1920 << 1080 << 60.0 << QByteArray("vp9") << 15 << 4 << 1;
     QTest::newRow("av1 1080p60") << 1920 << 1080 << 60.0 << QByteArray("av1") << 15 << 4 << 1;
     QTest::newRow("1440p60") << 2560 << 1440 << 60.0 << QByteArray("h264") << 15 << 4 << 1;
-    QTest::newRow("1440p120") << 2560 << 1440 << 120.0 << QByteArray("h264") << 15 << 7 << 4;
+    QTest::newRow("1440p120") << 2560 << 1440 << 120.0 << QByteArray("h264") << 15 << 7 << 7;
     // 2160p frames take every core, for the seeks.
     QTest::newRow("2160p30") << 3840 << 2160 << 30.0 << QByteArray("h264") << 15 << 15 << 1;
     QTest::newRow("hevc 2160p30") << 3840 << 2160 << 30.0 << QByteArray("hevc") << 15 << 15 << 1;
-    QTest::newRow("2160p60") << 3840 << 2160 << 60.0 << QByteArray("h264") << 15 << 15 << 4;
+    QTest::newRow("2160p60") << 3840 << 2160 << 60.0 << QByteArray("h264") << 15 << 15 << 8;
     QTest::newRow("2160p30 on 32 cores") << 3840 << 2160 << 30.0 << QByteArray("h264") << 32 << 15 << 1;
     // Never more than the machine has, nor more than libavcodec takes.
     QTest::newRow("2160p60 on 4 cores") << 3840 << 2160 << 60.0 << QByteArray("h264") << 4 << 4 << 4;
