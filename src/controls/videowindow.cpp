@@ -73,7 +73,7 @@ int VideoWindow::widthWithoutPicture()
     return Twips(kDesignWidthTwips);
 }
 
-const QImage& VideoWindow::picture() const
+const QImage& VideoWindow::picture()
 {
     return surface_->image();
 }
@@ -344,7 +344,7 @@ void VideoWindow::fitToFrame()
     // A new picture size empties the area, and no resize may follow to render it again
     // (filling, the owner keeps the size; shown only now, the resize came while it was
     // hidden): paused, nothing else would ever fill it.
-    if (engine_ && surface_->isVisible() && surface_->image().isNull() && surface_->renderFrom(*engine_)) {
+    if (engine_ && surface_->isVisible() && !surface_->hasPicture() && surface_->renderFrom(*engine_)) {
         Q_EMIT framePainted();
     }
 }

@@ -118,7 +118,7 @@ public:
     QMenu* audioTracksMenu() const { return playBar_->audioTracksMenu(); }
     QLabel* timeLabel() const { return playBar_->timeLabel(); }
     // The picture last rendered, upright.
-    const QImage& picture() const;
+    const QImage& picture();
 
 Q_SIGNALS:
     // The file is open and the control has its new size.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -47,6 +48,21 @@ int BrightPixels(const QImage& image)
         }
     }
     return bright;
+}
+
+// Pixels of two images that differ, colour for colour, alpha aside.
+int DifferentPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return a.width() * a.height() + b.width() * b.height();
+    }
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            different += (a.pixel(x, y) & RGB_MASK) != (b.pixel(x, y) & RGB_MASK) ? 1 : 0;
+        }
+    }
+    return different;
 }
 
 QStringList Names(const QMenu* menu)
@@ -92,6 +108,8 @@ private Q_SLOTS:
     void opensPausedAtTheClipsSize();
     void followsAnotherFrameSize();
     void playPlaysAndStopStops();
+    void theScreenShowsTheFrameAndNothingBeside_data();
+    void theScreenShowsTheFrameAndNothingBeside();
     void zoomChangesTheSize();
     void aPausedPictureIsNeverLeftBlank();
     void audioOnlyShowsThePlayBarAlone();
@@ -202,6 +220,70 @@ void VideoWindowTest::playPlaysAndStopStops()
     const int stoppedAt = video_->positionBar()->value();
     QTest::qWait(700);
     QCOMPARE(video_->positionBar()->value(), stoppedAt);
+}
+
+// Frames go to the screen straight from the engine: the screen shows the frame, and what
+// lies beside the picture, or over it, is left as it was.
+void VideoWindowTest::theScreenShowsTheFrameAndNothingBeside_data()
+{
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("whole") << false;
+    QTest::newRow("partly covered") << true;
+}
+
+void VideoWindowTest::theScreenShowsTheFrameAndNothingBeside()
+{
+    QFETCH(bool, covered);
+    const QColor margin(200, 0, 200);
+    QPalette palette = window_->palette();
+    palette.setColor(QPalette::Window, margin);
+    window_->setPalette(palette);
+    window_->setAutoFillBackground(true);
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    QSignalSpy painted(video_, &VideoWindow::framePainted);
+    video_->setFileName(QFile::encodeName(ClipPath(QStringLiteral("clip-320x240.mp4"))));
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), kLoadTimeoutMs);
+    const QRect picture(video_->pos(), QSize(320, 240));
+    const QColor coverColour(0, 200, 0);
+    const QRect coverRect(picture.topLeft() + QPoint(160, 120), picture.bottomRight());
+    if (covered) {
+        auto* cover = new QWidget(window_.get());
+        QPalette green = cover->palette();
+        green.setColor(QPalette::Window, coverColour);
+        cover->setPalette(green);
+        cover->setAutoFillBackground(true);
+        cover->setGeometry(coverRect);
+        cover->show();
+    }
+
+    video_->play();
+    QTRY_VERIFY_WITH_TIMEOUT(video_->positionBar()->value() >= 400, kLoadTimeoutMs);
+    video_->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->isPlaying(), kLoadTimeoutMs);
+    QTest::qWait(200);
+
+    const QImage screen =
+        window_->screen()->grabWindow(window_->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage frame = video_->picture().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(ColourCount(frame) > 4);
+    const QRect shown = covered ? QRect(picture.topLeft(), QSize(160, 120)) : picture;
+    QCOMPARE(DifferentPixels(screen.copy(shown), frame.copy(shown.translated(-picture.topLeft()))), 0);
+    // The margin left of the picture, right of it, and on the row below its last.
+    const std::pair<QRect, QColor> beside[] = {
+        {QRect(0, picture.top(), picture.left(), picture.height() + 1), margin},
+        {QRect(picture.right() + 1, picture.top(), window_->width() - picture.right() - 1, picture.height()),
+         margin},
+        {covered ? coverRect : QRect(), coverColour}};
+    for (const auto& [band, colour] : beside) {
+        if (band.isEmpty()) {
+            continue;
+        }
+        const QImage pixels = screen.copy(band);
+        QImage expected(pixels.size(), QImage::Format_RGB32);
+        expected.fill(colour);
+        QCOMPARE(DifferentPixels(pixels, expected), 0);
+    }
 }
 
 void VideoWindowTest::zoomChangesTheSize()
