@@ -84,7 +84,7 @@ bool VideoSurface::renderFrom(VideoEngine& engine)
     // Painted now, so that the frame is taken while the engine offers it; the paint
     // renders it straight to the screen where it can.
     direct_ = Direct::Asked;
-    repaint(pictureRect());
+    repaint();
     const Direct painted = direct_;
     direct_ = Direct::No;
     if (painted == Direct::Drawn) {
