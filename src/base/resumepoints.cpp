@@ -139,11 +139,12 @@ void ResumeFile::read()
     switch (ReadOwnFile(ResumePointsPath(), kResumeReadLimit, &content, &whole, &error)) {
     case OwnFileRead::Read: break;
     case OwnFileRead::Missing:
-        // Nothing to keep yet is no reason to make the file.
+    case OwnFileRead::Refused:
+    case OwnFileRead::Failed:
+        // Nothing to keep yet is no reason to make the file, nor to try a name that is
+        // not a file of ours: the first place or volume worth keeping tries it.
         onDisk_ = FormatResumePoints(points);
         return;
-    case OwnFileRead::Refused:
-    case OwnFileRead::Failed: return;
     }
     // The program never writes more than it reads: the rest of a longer file is not
     // its own, and the last line read may be cut.

@@ -15,6 +15,7 @@
 #include "controls/twips.h"
 #include "controls/videoengine.h"
 #include "controls/videowindow.h"
+#include "player/clipplaces.h"
 #include "player/colourcycle.h"
 #include "player/mediacontrols.h"
 #include "player/screenawake.h"
@@ -69,6 +70,7 @@ movies::movies(QWidget* parent)
     , chromeTimer_(new QTimer(this))
     , screenAwake_(new ScreenAwake(QStringLiteral("Flickbin"), QStringLiteral("Playing a video"), this))
     , mediaControls_(nullptr)
+    , places_(new ClipPlaces(MCIWnd1_, this))
 {
     setObjectName(QStringLiteral("movies"));
     // An empty title would make the window system show the program's name instead.
@@ -214,9 +216,7 @@ bool movies::load()
     if (!StartUp()) {
         return false;
     }
-    resume_.read();
-    MCIWnd1_->setVolume(resume_.points.volume);
-    MCIWnd1_->setMuted(resume_.points.muted);
+    places_->read();
     Timer1_->start();
     // The first fit comes at once, so that the window is first shown where the timer
     // keeps it, and a message of the first moments is centred on it there.
@@ -261,24 +261,9 @@ void movies::openFile(const QByteArray& file)
 
 void movies::playClip(const QByteArray& file)
 {
-    leaveClip();
+    places_->leave();
     // A clip left half-way opens paused where it was left.
-    MCIWnd1_->setFileName(file, ResumePosition(resume_.points, file));
-}
-
-void movies::leaveClip()
-{
-    // A clip not loaded yet, or one that could not be played, has no place to keep,
-    // and the place it had stays.
-    const QByteArray file = MCIWnd1_->fileName();
-    if (!file.isEmpty() && MCIWnd1_->duration() > 0.0) {
-        LeaveClip(resume_.points, file, MCIWnd1_->position(), MCIWnd1_->duration());
-    }
-    resume_.points.volume = MCIWnd1_->unmutedVolume();
-    resume_.points.muted = MCIWnd1_->isMuted();
-    // A place is a convenience: a file that cannot be written is not worth a message
-    // at every clip, and the settings file's save tells of a folder that fails.
-    resume_.save(nullptr);
+    MCIWnd1_->setFileName(file, places_->openingPosition(file));
 }
 
 void movies::completeStartUp()
@@ -476,7 +461,7 @@ void movies::closeEvent(QCloseEvent* event)
     if (config_ != nullptr) {
         config_->close();
     }
-    leaveClip();
+    places_->leaveForGood();
     SaveSettings();
     // The desktop's screen saver hears of the end before the program is gone.
     screenAwake_->releaseNow();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/resumepoints.h"
 #include "ui/playerbook.h"
 
 #include <QPointF>
@@ -8,6 +7,7 @@
 #include <QRect>
 #include <QWidget>
 
+class ClipPlaces;
 class ContextHelp;
 class ElasticPanel;
 class MediaControls;
@@ -89,8 +89,6 @@ private:
     // Every clip opens here: the one it replaces is left first, and a clip left
     // half-way opens where it was left.
     void playClip(const QByteArray& file);
-    // Keeps where the open clip is, and the volume, in the resume file.
-    void leaveClip();
     void addKeys();
     void pointerMoved();
     void chromeIdle();
@@ -120,5 +118,5 @@ private:
     QRect geometryBeforeFullScreen_;
     ScreenAwake* screenAwake_;
     MediaControls* mediaControls_;
-    ResumeFile resume_;
+    ClipPlaces* places_;
 };

@@ -1,5 +1,6 @@
 // The real program on a private X server keeps where a clip was left and the volume
-// when a signal ends it, and opens the clip there again at the next start.
+// when a signal ends it, and opens the clip there again at the next start; a resume
+// file that cannot be written is told once, and costs nothing else.
 
 #include "support/testsupport.h"
 
@@ -12,11 +13,16 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace testing;
 
 namespace {
 
 const QString kPlayerTitle = QStringLiteral(" ");
+const QString kBoxTitle = QStringLiteral("Flickbin 1.40");
+constexpr uid_t kOtherUser = 65534; // nobody
 
 } // namespace
 
@@ -27,6 +33,8 @@ class ResumeJourneyTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void placeAndVolumeSurviveASignal();
+    void resumeFileThatCannotBeWritten_data();
+    void resumeFileThatCannotBeWritten();
 
 private:
     // Starts the copy on the clip and waits until the window has fitted itself to it.
@@ -127,6 +135,67 @@ void ResumeJourneyTest::placeAndVolumeSurviveASignal()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("flickbin resume 1\r\nvolume 900\r\nmuted 1\r\n"));
+}
+
+void ResumeJourneyTest::resumeFileThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link to /dev/zero") << "zero";
+    QTest::newRow("another user's link") << "other";
+}
+
+// The place cannot be kept: the user is told once, with the file and why, at the
+// shutdown that tried; the program ends as it always does, its settings saved, and
+// leaves nothing beside the files.
+void ResumeJourneyTest::resumeFileThatCannotBeWritten()
+{
+    QFETCH(QString, kind);
+    InstalledCopy copy;
+    const QByteArray resume = QFile::encodeName(copy.filePath(QStringLiteral("flickbin.resume")));
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(resume.constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QCOMPARE(::mkdir(resume.constData(), 0700), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QCOMPARE(::symlink("/dev/zero", resume.constData()), 0);
+    } else {
+        if (::geteuid() != 0) {
+            QSKIP("only root can give a link to another user");
+        }
+        QFile::copy(clip_, copy.filePath(QStringLiteral("theirs")));
+        QCOMPARE(::symlink("theirs", resume.constData()), 0);
+        QCOMPARE(::lchown(resume.constData(), kOtherUser, kOtherUser), 0);
+    }
+    QProcess flickbin;
+    QVERIFY(startOn(flickbin, copy, clip_));
+    x_->key(QStringLiteral("Right"));
+    x_->key(QStringLiteral("Down"));
+    QTest::qWait(300);
+    // Nothing to tell while the clip is being watched.
+    QVERIFY(!x_->isShown(kBoxTitle));
+    ::kill(static_cast<pid_t>(flickbin.processId()), SIGTERM);
+    const QString box = x_->waitForWindow(kBoxTitle, 10000);
+    QVERIFY2(!box.isEmpty(), "no message about the resume file");
+    x_->screenshot(QDir(ArtifactsFolder()).filePath(QStringLiteral("resume-refused-%1.png").arg(kind)), box);
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+    x_->key(QStringLiteral("Return"));
+    QVERIFY(flickbin.waitForFinished(10000));
+    QCOMPARE(flickbin.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(flickbin.exitCode(), 0);
+    // The settings were still saved, and nothing was left beside the files.
+    QFile settings(copy.filePath(QStringLiteral("flickbin.fil")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll().count("\r\n"), 32);
+    const QStringList left =
+        QDir(copy.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : left) {
+        QVERIFY2(!name.contains(QLatin1String("flickbin-save")), qPrintable(name));
+    }
+    struct stat status = {};
+    QCOMPARE(::lstat(resume.constData(), &status), 0);
+    QVERIFY(!S_ISREG(status.st_mode));
 }
 
 QTEST_GUILESS_MAIN(ResumeJourneyTest)

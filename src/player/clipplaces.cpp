@@ -1,0 +1,111 @@
+#include "player/clipplaces.h"
+
+#include "base/globals.h"
+#include "base/seams.h"
+#include "controls/videowindow.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+// The one whose places the process keeps should it end without closing its window.
+ClipPlaces* live = nullptr;
+
+} // namespace
+
+ClipPlaces::ClipPlaces(VideoWindow* video, QObject* parent)
+    : QObject(parent)
+    , video_(video)
+    , keeper_(new QTimer(this))
+{
+    keeper_->setInterval(kKeepEveryMs);
+    connect(keeper_, &QTimer::timeout, this, [this] { keep(Tell::Now); });
+    connect(video_, &VideoWindow::playingChanged, this, [this](bool playing) {
+        if (playing) {
+            keeper_->start();
+            return;
+        }
+        keeper_->stop();
+        // A pause is a place the viewer may come back to.
+        keep(Tell::Later);
+    });
+}
+
+ClipPlaces::~ClipPlaces()
+{
+    if (live == this) {
+        live = nullptr;
+    }
+}
+
+void ClipPlaces::read()
+{
+    resume_.read();
+    read_ = true;
+    video_->setVolume(resume_.points.volume);
+    video_->setMuted(resume_.points.muted);
+    // A lost display ends the process from inside the toolkit with exit(): no window is
+    // closed then, but the handlers registered here still run.
+    static const bool registered = std::atexit(&ClipPlaces::keepAtExit) == 0;
+    if (registered) {
+        live = this;
+    }
+}
+
+double ClipPlaces::openingPosition(const QByteArray& file) const
+{
+    return ResumePosition(resume_.points, file);
+}
+
+void ClipPlaces::leave()
+{
+    keep(Tell::Later);
+}
+
+void ClipPlaces::leaveForGood()
+{
+    keep(Tell::Now);
+}
+
+void ClipPlaces::keep(Tell tell)
+{
+    if (!read_) {
+        return;
+    }
+    // A clip not loaded yet, or one that could not be played, has no place to keep,
+    // and the place it had stays.
+    const QByteArray file = video_->fileName();
+    if (!file.isEmpty() && video_->duration() > 0.0) {
+        LeaveClip(resume_.points, file, video_->position(), video_->duration());
+    }
+    resume_.points.volume = video_->unmutedVolume();
+    resume_.points.muted = video_->isMuted();
+    QString error;
+    if (resume_.save(&error) || tell == Tell::Never || told_) {
+        return;
+    }
+    // Once a run: the places stay in memory and are tried again at each save.
+    told_ = true;
+    const QString text = QStringLiteral("Where clips were left cannot be kept in %1:\n%2\n\n"
+                                        "They open from their start next time.")
+                             .arg(QDir::toNativeSeparators(ResumePointsPath()), error);
+    if (tell == Tell::Now) {
+        Messages().warning(video_->window(), gApplicationTitle, text);
+        return;
+    }
+    QTimer::singleShot(0, this,
+                       [this, text] { Messages().warning(video_->window(), gApplicationTitle, text); });
+}
+
+void ClipPlaces::keepAtExit()
+{
+    // Only what the window already knows is read: nothing here waits on the engine, and
+    // nobody is left to answer a message.
+    if (live != nullptr) {
+        live->keep(Tell::Never);
+        live = nullptr;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "base/resumepoints.h"
+
+#include <QByteArray>
+#include <QObject>
+
+class QTimer;
+class VideoWindow;
+
+// Where the clips of the video window were left, and its volume, kept in the resume
+// file: read at start-up, saved when a clip is left, every half minute while one
+// plays, when it pauses, and when the process ends without closing its window (the
+// display gone away), so no ending loses more than a little of the place. A file that
+// cannot be written is told once a run; the places stay in memory meanwhile.
+class ClipPlaces : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How often a playing clip's place is kept.
+    static constexpr int kKeepEveryMs = 30000;
+
+    explicit ClipPlaces(VideoWindow* video, QObject* parent = nullptr);
+    ~ClipPlaces() override;
+
+    // Reads the file and gives the video window the volume and mute kept there.
+    void read();
+    // Where the clip opens: the time it was left at, or 0.
+    double openingPosition(const QByteArray& file) const;
+    // Keeps where the open clip is, and the volume, as another clip opens: a failure is
+    // told once the caller has gone on, so the message does not hold up the clip.
+    void leave();
+    // The same at shutdown, where a failure is told before the program ends.
+    void leaveForGood();
+
+private:
+    enum class Tell { Never, Now, Later };
+    // Keeps the video window's state; a failure is told as asked, the first time in
+    // this run.
+    void keep(Tell tell);
+    static void keepAtExit();
+
+    VideoWindow* video_;
+    QTimer* keeper_;
+    ResumeFile resume_;
+    bool read_ = false;
+    bool told_ = false;
+};
