@@ -24,6 +24,14 @@ public:
     virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A failure that trying again may mend: Retry and Cancel, warning icon. True for Retry.
     virtual bool retry(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Replaces the text of the warning that is up now, the innermost if several are:
+    // a later failure of the same kind is told in the box already shown. False when no
+    // warning is up.
+    virtual bool rewordWarning(const QString& text)
+    {
+        static_cast<void>(text);
+        return false;
+    }
 };
 
 class ProgramStarter

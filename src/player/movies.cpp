@@ -71,6 +71,10 @@ movies::movies(QWidget* parent)
     , screenAwake_(new ScreenAwake(QStringLiteral("Flickbin"), QStringLiteral("Playing a video"), this))
     , mediaControls_(nullptr)
     , places_(new ClipPlaces(MCIWnd1_, this))
+    , openFailures_([](int more) {
+        return more == 1 ? QStringLiteral("\u2026 and 1 more file could not be played.")
+                         : QStringLiteral("\u2026 and %1 more files could not be played.").arg(more);
+    })
 {
     setObjectName(QStringLiteral("movies"));
     // An empty title would make the window system show the program's name instead.
@@ -90,8 +94,9 @@ movies::movies(QWidget* parent)
     MCIWnd1_->setObjectName(QStringLiteral("MCIWnd1"));
     MCIWnd1_->setGeometry(TwipsRect(120, 600, 3255, 345));
     SetTag(MCIWnd1_, QStringLiteral("depress arrow to start"));
-    MCIWnd1_->setNotice(
-        [](QWidget* parent, const QString& text) { Messages().warning(parent, gApplicationTitle, text); });
+    MCIWnd1_->setNotice([this](QWidget* parent, const QString& text) {
+        openFailures_.tell(parent, gApplicationTitle, text);
+    });
     MCIWnd1_->setShownName(DisplayName);
 
     // The context-help control watches the controls, so it comes after them.

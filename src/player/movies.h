@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/failurenotice.h"
 #include "ui/playerbook.h"
 
 #include <QPointF>
@@ -119,4 +120,6 @@ private:
     ScreenAwake* screenAwake_;
     MediaControls* mediaControls_;
     ClipPlaces* places_;
+    // Files that cannot be played, told one box at a time however many arrive.
+    FailureNotice openFailures_;
 };

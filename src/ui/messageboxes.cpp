@@ -36,7 +36,19 @@ public:
     void warning(QWidget* parent, const QString& caption, const QString& text) override
     {
         CentredMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+        QMessageBox* outer = shownWarning_;
+        shownWarning_ = &box;
         box.exec();
+        shownWarning_ = outer;
+    }
+
+    bool rewordWarning(const QString& text) override
+    {
+        if (shownWarning_ == nullptr) {
+            return false;
+        }
+        shownWarning_->setText(text);
+        return true;
     }
 
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override
@@ -54,6 +66,9 @@ public:
         box.setDefaultButton(QMessageBox::Retry);
         return box.exec() == QMessageBox::Retry;
     }
+
+private:
+    QMessageBox* shownWarning_ = nullptr;
 };
 
 } // namespace
