@@ -77,18 +77,24 @@ int main(int argc, char* argv[])
         return AnswerCommandLine(line, EngineVersion);
     }
 
+    // A signal is heard from here on. Until the window is up it ends the start with the
+    // files as they were, a message box of the start closed; after that it closes the
+    // player as its exit button does, as the user logging out does.
+    ShutdownSignals outside;
+
     // A second start given a file hands it to the copy that runs and ends without a
     // word; when that copy does not take it, start-up refuses as it always has.
     const QString handOverName = HandOverSocketName(SettingsFolder());
     if (!line.file.isEmpty() && !Instances().claim() && HandOverToRunningCopy(handOverName, line.file)) {
         return 0;
     }
-    movies player;
-    if (!player.load()) {
+    if (ShutdownSignals::signalled()) {
         return 0;
     }
-    // A signal or the user logging out closes the player as its exit button does.
-    ShutdownSignals outside;
+    movies player;
+    if (!player.load() || ShutdownSignals::signalled()) {
+        return 0;
+    }
     QObject::connect(&outside, &ShutdownSignals::shutdownRequested, &player, &QWidget::close);
     HandOverServer handOver;
     QObject::connect(&handOver, &HandOverServer::fileReceived, &player, [&player](const QByteArray& file) {

@@ -22,11 +22,13 @@ constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
 
 // The two ends of the pair: the handler writes to [0], the notifier reads [1].
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t signalCame = 0;
 
 // Runs inside the signal: only write() is safe here, and errno must come back unchanged.
 extern "C" void OnSignal(int /*signal*/)
 {
     const int saved = errno;
+    signalCame = 1;
     const char byte = 1;
     // A full pipe already holds an unread request; one is as good as many.
     (void)!::write(signalPipe[0], &byte, 1);
@@ -38,6 +40,7 @@ extern "C" void OnSignal(int /*signal*/)
 ShutdownSignals::ShutdownSignals(QObject* parent)
     : QObject(parent)
 {
+    signalCame = 0;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         signalPipe[0] = signalPipe[1] = -1;
     } else {
@@ -69,6 +72,11 @@ ShutdownSignals::ShutdownSignals(QObject* parent)
     // Whatever else ends the event loop (the desktop's last word at logout among them)
     // still runs the shutdown; after an ordinary one it finds nothing left to do.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ShutdownSignals::requested);
+}
+
+bool ShutdownSignals::signalled()
+{
+    return signalCame != 0;
 }
 
 ShutdownSignals::~ShutdownSignals()

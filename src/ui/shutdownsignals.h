@@ -18,6 +18,10 @@ public:
     explicit ShutdownSignals(QObject* parent = nullptr);
     ~ShutdownSignals() override;
 
+    // Whether one of the signals has come since this object was made: for the start,
+    // which has no event loop yet to hear it.
+    static bool signalled();
+
 Q_SIGNALS:
     // The program should end as if the user had pressed the exit button. Emitted only
     // from the main event loop, once any dialog or menu that was up has been closed

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/stat.h>
+
 using namespace testing;
 
 namespace {
@@ -36,6 +40,8 @@ private Q_SLOTS:
     void initTestCase();
     void startsShowsItsButtonsAndSavesOnExit();
     void secondCopyIsRefusedAndFirstGoesOn();
+    void signalDuringAStartMessage_data();
+    void signalDuringAStartMessage();
 
 private:
     std::unique_ptr<XSession> x_;
@@ -138,6 +144,60 @@ void StartJourneyTest::secondCopyIsRefusedAndFirstGoesOn()
     QCOMPARE(settings.readAll(), QByteArray(".main\r\nkept\r\n"));
 
     EndProcess(first, 5000);
+}
+
+void StartJourneyTest::signalDuringAStartMessage_data()
+{
+    QTest::addColumn<bool>("secondCopy");
+    QTest::newRow("the one-copy message") << true;
+    QTest::newRow("a settings file that is not used") << false;
+}
+
+// A signal that comes while a message of the start is up ends the program as the
+// user's OK would: at once, no window shown, and the files as they were.
+void StartJourneyTest::signalDuringAStartMessage()
+{
+    QFETCH(bool, secondCopy);
+    InstalledCopy copy;
+    const QString settingsPath = copy.filePath(QStringLiteral("flickbin.fil"));
+    QProcess first;
+    if (secondCopy) {
+        QFile settings(settingsPath);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(".main\r\nkept\r\n");
+        settings.close();
+        first.setProcessEnvironment(x_->environment());
+        first.start(copy.executable(), {});
+        QVERIFY(first.waitForStarted());
+        QVERIFY(!x_->waitForWindow(kPlayerTitle).isEmpty());
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(settingsPath).constData(), 0600), 0);
+    }
+    QProcess starting;
+    starting.setProcessEnvironment(x_->environment());
+    starting.start(copy.executable(), {});
+    QVERIFY(starting.waitForStarted());
+    // Both come before the title is set: they carry the short one.
+    const QString message = x_->waitForWindow(QStringLiteral("Flickbin"));
+    QVERIFY2(!message.isEmpty(), "no message at the start");
+    ::kill(static_cast<pid_t>(starting.processId()), SIGTERM);
+    QVERIFY(starting.waitForFinished(5000));
+    QCOMPARE(starting.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(starting.exitCode(), 0);
+    QVERIFY(x_->waitForWindowGone(QStringLiteral("Flickbin")));
+    QVERIFY(!QFile::exists(copy.filePath(QStringLiteral("movies.txt"))));
+    QVERIFY(!QFile::exists(copy.filePath(QStringLiteral("flickbin.resume"))));
+    if (secondCopy) {
+        QFile settings(settingsPath);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QCOMPARE(settings.readAll(), QByteArray(".main\r\nkept\r\n"));
+        QCOMPARE(first.state(), QProcess::Running);
+        EndProcess(first, 5000);
+    } else {
+        struct stat status = {};
+        QCOMPARE(::lstat(QFile::encodeName(settingsPath).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+    }
 }
 
 QTEST_GUILESS_MAIN(StartJourneyTest)
