@@ -8,12 +8,14 @@
 
 #include "base/globals.h"
 #include "base/paths.h"
+#include "base/resumepoints.h"
 #include "base/settings.h"
 #include "base/startup.h"
 #include "base/userfolders.h"
 #include "book/config.h"
 #include "book/movielist.h"
 #include "controls/toolbutton.h"
+#include "controls/videowindow.h"
 #include "player/movies.h"
 #include "support/testsupport.h"
 
@@ -146,6 +148,8 @@ private Q_SLOTS:
     void fullDiskAtShutdown_data();
     void fullDiskAtShutdown();
     void killedWhileSaving();
+    void resumeFileCannotBeWrittenAtShutdown_data();
+    void resumeFileCannotBeWrittenAtShutdown();
 };
 
 // A first run in a folder where nothing can be created, as an installed copy is: the
@@ -458,6 +462,52 @@ void StorageFaultsTest::killedWhileSaving()
     // with each file left in either version.
     QVERIFY(killedAfterARound > kKills / 4);
     QCOMPARE(seen.size(), 4);
+}
+
+void StorageFaultsTest::resumeFileCannotBeWrittenAtShutdown_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("full disk") << true;
+}
+
+// The volume changed, so the resume file is saved at shutdown and fails: the user is
+// told once, between the book's message and the settings' Retry, which is still asked;
+// every file keeps its old content and nothing is left beside them.
+void StorageFaultsTest::resumeFileCannotBeWrittenAtShutdown()
+{
+    QFETCH(bool, full);
+    ScratchFolder folder(1024 * 1024);
+    if (!folder.isMounted()) {
+        QSKIP(qPrintable(QStringLiteral("needs a file system of its own: ") + faults::WhyNoMounts()));
+    }
+    const QByteArray oldResume = "flickbin resume 1\r\nvolume 1000\r\nmuted 0\r\n";
+    WriteFile(folder.filePath(kSettingsFile), kOldSettings);
+    WriteFile(folder.filePath(kMovieFile), kOldMovies);
+    WriteFile(folder.filePath(kResumeFileName), oldResume);
+    ProgramIn program(folder);
+    movies player;
+    QVERIFY(player.load());
+    player.MCIWnd1()->setVolume(400);
+    QString why;
+    QVERIFY2(full ? folder.fill(0, &why) : folder.setReadOnly(true, &why), qPrintable(why));
+    ShutDownWithChanges(player);
+    const QStringList texts = Texts(program.messages);
+    const QString shown = texts.join(u'\n');
+    QVERIFY2(texts.size() == 3, qPrintable(shown));
+    QVERIFY2(texts.at(1).startsWith(QLatin1String("warning: ")) && texts.at(1).contains(kResumeFileName),
+             qPrintable(shown));
+    QVERIFY2(texts.at(2).startsWith(QLatin1String("retry: ")) && texts.at(2).contains(kSettingsFile),
+             qPrintable(shown));
+    QCOMPARE(ReadFile(folder.filePath(kResumeFileName)), oldResume);
+    QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), kOldSettings);
+    QCOMPARE(ReadFile(folder.filePath(kMovieFile)), kOldMovies);
+    QCOMPARE(folder.strayFiles({kSettingsFile, kMovieFile, kResumeFileName}), QStringList());
+    if (full) {
+        folder.unfill();
+    } else {
+        QVERIFY(folder.setReadOnly(false, &why));
+    }
 }
 
 FAULTS_TEST_MAIN(StorageFaultsTest)
