@@ -33,12 +33,18 @@ class ResumeJourneyTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void placeAndVolumeSurviveASignal();
+    void placeKeptAtAPauseAndWhenTheDisplayGoes();
     void resumeFileThatCannotBeWritten_data();
     void resumeFileThatCannotBeWritten();
 
 private:
     // Starts the copy on the clip and waits until the window has fitted itself to it.
-    bool startOn(QProcess& flickbin, const InstalledCopy& copy, const QString& clip) const;
+    bool startOn(QProcess& flickbin, const InstalledCopy& copy, const QString& clip) const
+    {
+        return startOn(*x_, flickbin, copy, clip);
+    }
+    static bool startOn(const XSession& x, QProcess& flickbin, const InstalledCopy& copy,
+                        const QString& clip);
     static bool endBySignal(QProcess& flickbin);
     std::unique_ptr<XSession> x_;
     QTemporaryDir clips_;
@@ -62,22 +68,23 @@ void ResumeJourneyTest::initTestCase()
              qPrintable(error));
 }
 
-bool ResumeJourneyTest::startOn(QProcess& flickbin, const InstalledCopy& copy, const QString& clip) const
+bool ResumeJourneyTest::startOn(const XSession& x, QProcess& flickbin, const InstalledCopy& copy,
+                                const QString& clip)
 {
-    flickbin.setProcessEnvironment(x_->environment());
+    flickbin.setProcessEnvironment(x.environment());
     flickbin.start(copy.executable(), {clip});
     if (!flickbin.waitForStarted()) {
         return false;
     }
-    const QString window = x_->waitForWindow(kPlayerTitle, 20000);
+    const QString window = x.waitForWindow(kPlayerTitle, 20000);
     if (window.isEmpty()) {
         return false;
     }
     // Fitted to the picture's 120 lines, the play bar and the tool row.
-    if (!QTest::qWaitFor([&] { return x_->windowGeometry(window).height() > 150; }, 30000)) {
+    if (!QTest::qWaitFor([&] { return x.windowGeometry(window).height() > 150; }, 30000)) {
         return false;
     }
-    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     return true;
 }
 
@@ -135,6 +142,46 @@ void ResumeJourneyTest::placeAndVolumeSurviveASignal()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("flickbin resume 1\r\nvolume 900\r\nmuted 1\r\n"));
+}
+
+// A pause keeps the place at once; the display going away (the X connection broken,
+// as at a logout) ends the program without closing its window, and the place is kept
+// all the same.
+void ResumeJourneyTest::placeKeptAtAPauseAndWhenTheDisplayGoes()
+{
+    InstalledCopy copy;
+    QFile resume(copy.filePath(QStringLiteral("flickbin.resume")));
+    const QByteArray clip = QFile::encodeName(clip_).toPercentEncoding("/");
+    auto display = std::make_unique<XSession>();
+    QProcess flickbin;
+    QVERIFY(startOn(*display, flickbin, copy, clip_));
+    display->key(QStringLiteral("Right"));
+    display->key(QStringLiteral("space"));
+    QTest::qWait(1500);
+    display->key(QStringLiteral("space"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (!resume.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            const bool kept = resume.readAll().contains(" " + clip + "\r\n");
+            resume.close();
+            return kept;
+        },
+        5000));
+    display->key(QStringLiteral("Right"));
+    display->key(QStringLiteral("Right"));
+    QTest::qWait(500);
+    display.reset();
+    QVERIFY(flickbin.waitForFinished(10000));
+    QCOMPARE(flickbin.exitStatus(), QProcess::NormalExit);
+    QVERIFY(resume.open(QIODevice::ReadOnly));
+    const QByteArray kept = resume.readAll();
+    // Played a second or so from 5 s, then two steps on.
+    const QList<QByteArray> lines = kept.split('\n');
+    QVERIFY2(lines.size() == 5 && lines.at(3).startsWith("clip 1") && lines.at(3).endsWith(" " + clip + "\r"),
+             kept.constData());
+    QVERIFY2(lines.at(3).split(' ').at(1).toDouble() > 15.0, kept.constData());
 }
 
 void ResumeJourneyTest::resumeFileThatCannotBeWritten_data()
