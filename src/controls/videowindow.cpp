@@ -1,5 +1,6 @@
 #include "controls/videowindow.h"
 
+#include "controls/cliplook.h"
 #include "controls/picturefit.h"
 #include "controls/twips.h"
 #include "controls/videosurface.h"
@@ -11,8 +12,6 @@
 
 #include <cmath>
 
-#include <sys/stat.h>
-
 namespace {
 
 // The play bar is as tall as the window designed without a file, and the window
@@ -21,6 +20,8 @@ constexpr int kPlayBarTwips = 345;
 constexpr int kDesignWidthTwips = 3255;
 // A volume key moves the volume by a tenth of the full 1000.
 constexpr int kVolumeStep = 100;
+// How long the file system is given to say whether a clip is there.
+constexpr int kLookPatienceMs = 2000;
 
 } // namespace
 
@@ -106,24 +107,11 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
     playBar_->setPosition(position_, false);
     layoutParts();
     if (path.isEmpty()) {
+        ++looks_;
         if (engine_) {
             engine_->close();
         }
         fitToFrame();
-        return;
-    }
-    // Asked of the bytes themselves: a name that is not valid in the locale's encoding
-    // would not survive a round trip through QString.
-    struct stat status = {};
-    if (::stat(path.constData(), &status) != 0) {
-        engineFailed(QStringLiteral("The file does not exist."));
-        return;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        engineFailed(QStringLiteral("This is not a file that can be played."));
-        return;
-    }
-    if (!ensureEngine()) {
         return;
     }
     // A relative name is made absolute on its bytes, so nothing is decoded on the way.
@@ -131,9 +119,27 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
     if (!absolute.startsWith('/')) {
         absolute = QFile::encodeName(QDir::currentPath()) + '/' + path;
     }
-    // The control keeps its size until this file's outcome is known, so that the
-    // window does not collapse and grow back between two clips.
-    engine_->open(absolute, start, SubtitleFilesBeside(absolute));
+    // The last clip stays quiet while the file system is asked about this one.
+    if (engine_) {
+        engine_->setPaused(true);
+    }
+    const quint64 look = ++looks_;
+    LookAtClipLater(this, absolute, kLookPatienceMs, [this, look, absolute, start](const ClipLook& seen) {
+        // Another file has been asked for since.
+        if (look != looks_) {
+            return;
+        }
+        if (seen.kind != ClipLook::Kind::Playable) {
+            engineFailed(seen.problem());
+            return;
+        }
+        if (!ensureEngine()) {
+            return;
+        }
+        // The control keeps its size until this file's outcome is known, so that the
+        // window does not collapse and grow back between two clips.
+        engine_->open(absolute, start, seen.subtitles);
+    });
 }
 
 void VideoWindow::forgetFile(double position)

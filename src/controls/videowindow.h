@@ -171,6 +171,8 @@ private:
     Notice notice_;
     ShownName shownName_;
     QByteArray fileName_;
+    // Counts the looks at clips asked for: only the latest one's answer counts.
+    quint64 looks_ = 0;
     VideoFormat format_;
     QSize picture_;
     int minimumWidth_ = 0;

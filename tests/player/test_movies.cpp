@@ -258,7 +258,7 @@ void MoviesTest::handOverOpensTheEntrySelectedWhenItFires()
     book->CUAToolButton(1)->click();
     selectEntry(book, 2);
     QTRY_VERIFY(!player.daemon()->isActive());
-    QCOMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(2)))});
+    QTRY_COMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(2)))});
     QCOMPARE(player.MCIWnd1()->fileName(), QFile::encodeName(ClipPath(kClips.at(2))));
     QTest::qWait(300);
     QCOMPARE(engines.opened.size(), 1);
@@ -283,6 +283,8 @@ void MoviesTest::handOverWithoutBookOrSelectionDoesNothing()
     book->close();
     QTRY_VERIFY(book == nullptr);
     QTRY_VERIFY(!player.daemon()->isActive());
+    // A clip is opened once the file system has said it is there: given the time to.
+    QTest::qWait(100);
     QVERIFY(engines.opened.isEmpty());
     QVERIFY(player.MCIWnd1()->fileName().isEmpty());
 }
@@ -318,7 +320,7 @@ void MoviesTest::handOverMakesTheWindowNormal()
     QTRY_VERIFY(!player.daemon()->isActive());
     QTRY_COMPARE(player.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
     QVERIFY(!player.isShowingFullScreen());
-    QCOMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(1)))});
+    QTRY_COMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(1)))});
 }
 
 void MoviesTest::fitsAsSoonAsTheClipIsLoaded()
@@ -621,7 +623,7 @@ void MoviesTest::droppedFileOpens()
     QVERIFY(!drop("https://example.org/clip.mkv\r\n"));
     QVERIFY(engines.opened.isEmpty());
     QVERIFY(drop("file://" + name.toPercentEncoding("/") + "\r\nfile:///other.mkv\r\n"));
-    QCOMPARE(engines.opened, QList<QByteArray>{name});
+    QTRY_COMPARE(engines.opened, QList<QByteArray>{name});
     QCOMPARE(player.MCIWnd1()->fileName(), name);
     QVERIFY(boxes_->shown.isEmpty());
     // The temporary folder cannot name it to remove it.
