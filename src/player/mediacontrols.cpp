@@ -1,5 +1,6 @@
 #include "player/mediacontrols.h"
 
+#include "base/droppedfiles.h"
 #include "base/paths.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QStringList>
-#include <QUrl>
 
 #include <cmath>
 
@@ -32,16 +32,6 @@ qlonglong Microseconds(double seconds)
 QString FileUrl(const QByteArray& path)
 {
     return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
-}
-
-// The name's bytes back from a file URL; empty for another scheme.
-QByteArray FileFromUrl(const QString& uri)
-{
-    const QUrl url(uri);
-    if (!url.isLocalFile() || !url.host().isEmpty()) {
-        return {};
-    }
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
 } // namespace
@@ -151,12 +141,7 @@ public Q_SLOTS:
     {
         controls_->setPosition(TrackId.path(), Position);
     }
-    void OpenUri(const QString& Uri)
-    {
-        if (const QByteArray file = FileFromUrl(Uri); !file.isEmpty()) {
-            controls_->player().openFile(file);
-        }
-    }
+    void OpenUri(const QString& Uri) { controls_->openUri(Uri); }
 
 Q_SIGNALS:
     void Seeked(qlonglong Position);
@@ -333,6 +318,15 @@ void MediaControls::setPosition(const QString& trackId, qlonglong microseconds)
         return;
     }
     player_.seekTo(to);
+}
+
+void MediaControls::openUri(const QString& uri)
+{
+    // A URI is ASCII; one with other characters has them as UTF-8, as a file manager
+    // would have encoded them.
+    if (const QByteArray file = FileOfUri(uri.toUtf8()); !file.isEmpty()) {
+        player_.openFile(file);
+    }
 }
 
 void MediaControls::sendChanges()

@@ -77,6 +77,8 @@ public:
     void stop();
     void seekBy(qlonglong microseconds);
     void setPosition(const QString& trackId, qlonglong microseconds);
+    // Opens the local file a file: URI names (FileOfUri); any other is ignored.
+    void openUri(const QString& uri);
 
 private:
     // Sends PropertiesChanged for those of the player's properties that changed since

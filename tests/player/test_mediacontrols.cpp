@@ -1,6 +1,7 @@
 // The media controls' rules, on a player of plain values: what the bus reads of the
 // clip, and what its requests ask of the player.
 
+#include "base/droppedfiles.h"
 #include "player/mediacontrols.h"
 
 #include <QDBusObjectPath>
@@ -15,7 +16,9 @@ struct FakePlayer
     bool playing = false;
     double position = 0.0;
     double duration = 0.0;
-    QList<double> seeks;
+    QList<double> seeks{};
+    // Every change asked of the player, in order.
+    QStringList asked{};
 
     MediaControls::Player hooks()
     {
@@ -35,7 +38,11 @@ struct FakePlayer
                 },
             .setVolume = [](double) {},
             .setRate = [](double) {},
-            .openFile = [](const QByteArray&) {},
+            .openFile =
+                [this](const QByteArray& name) {
+                    asked.append(QStringLiteral("open"));
+                    file = name;
+                },
             .raise = [] {},
             .quit = [] {},
         };
@@ -54,6 +61,8 @@ private Q_SLOTS:
     void noClipIsNoTrack();
     void playStateAndStop();
     void seeksStayWithinTheClip();
+    void openUri_data();
+    void openUri();
 };
 
 void MediaControlsTest::metadataOfTheClip_data()
@@ -146,6 +155,38 @@ void MediaControlsTest::seeksStayWithinTheClip()
     controls.setPosition(controls.trackId(), -1);
     controls.setPosition(controls.trackId(), 10000000);
     QCOMPARE(player.seeks, QList<double>{10.0});
+}
+
+void MediaControlsTest::openUri_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QByteArray>("opened");
+    QTest::newRow("escaped bytes") << QStringLiteral("file:///films/caf%E9%20%2541.mkv")
+                                   << QByteArray("/films/caf\xe9 %41.mkv");
+    QTest::newRow("characters as UTF-8")
+        << QStringLiteral("file:///films/caf\u00e9 bar.mkv") << QByteArray("/films/caf\xc3\xa9 bar.mkv");
+    QTest::newRow("this machine") << QStringLiteral("file://localhost/a.mkv") << QByteArray("/a.mkv");
+    QTest::newRow("NUL") << QStringLiteral("file:///tmp/x%00y") << QByteArray();
+    QTest::newRow("line feed") << QStringLiteral("file:///tmp/x%0Ay.mkv") << QByteArray();
+    QTest::newRow("another machine") << QStringLiteral("file://otherhost/a.mkv") << QByteArray();
+    QTest::newRow("relative") << QStringLiteral("file:a.mkv") << QByteArray();
+}
+
+void MediaControlsTest::openUri()
+{
+    QFETCH(QString, uri);
+    QFETCH(QByteArray, opened);
+    FakePlayer player;
+    MediaControls controls(player.hooks(), QString());
+    controls.openUri(uri);
+    QCOMPARE(player.file, opened);
+    QCOMPARE(player.asked, opened.isEmpty() ? QStringList() : QStringList{"open"});
+    if (!opened.isEmpty()) {
+        // The URL the desktop is told names the very bytes opened.
+        controls.clipChanged();
+        const QString url = controls.metadata().value(QStringLiteral("xesam:url")).toString();
+        QCOMPARE(FileOfUri(url.toUtf8()), opened);
+    }
 }
 
 QTEST_GUILESS_MAIN(MediaControlsTest)
