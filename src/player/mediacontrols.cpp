@@ -101,28 +101,12 @@ public:
 
     QString playbackStatus() const { return controls_->playbackStatus(); }
     double rate() const { return controls_->player().rate(); }
-    void setRate(double rate)
-    {
-        // A rate of 0 is a pause, as the interface says.
-        if (rate <= 0.0) {
-            controls_->pause();
-            return;
-        }
-        controls_->player().setRate(qBound(kMinimumRate, rate, kMaximumRate));
-        controls_->stateChanged();
-    }
+    void setRate(double rate) { controls_->setRate(rate); }
     double minimumRate() const { return kMinimumRate; }
     double maximumRate() const { return kMaximumRate; }
     QVariantMap metadata() const { return controls_->metadata(); }
     double volume() const { return controls_->player().volume(); }
-    void setVolume(double volume)
-    {
-        if (!std::isfinite(volume)) {
-            return;
-        }
-        controls_->player().setVolume(qBound(0.0, volume, 1.0));
-        controls_->stateChanged();
-    }
+    void setVolume(double volume) { controls_->setVolume(volume); }
     qlonglong position() const { return controls_->positionUs(); }
     bool yes() const { return true; }
     bool no() const { return false; }
@@ -318,6 +302,30 @@ void MediaControls::setPosition(const QString& trackId, qlonglong microseconds)
         return;
     }
     player_.seekTo(to);
+}
+
+void MediaControls::setRate(double rate)
+{
+    // Not a number is no speed at all; an ignored write changes nothing.
+    if (!std::isfinite(rate)) {
+        return;
+    }
+    // A rate of 0 is a pause, as the interface says.
+    if (rate <= 0.0) {
+        pause();
+        return;
+    }
+    player_.setRate(qBound(kMinimumRate, rate, kMaximumRate));
+    stateChanged();
+}
+
+void MediaControls::setVolume(double volume)
+{
+    if (!std::isfinite(volume)) {
+        return;
+    }
+    player_.setVolume(qBound(0.0, volume, 1.0));
+    stateChanged();
 }
 
 void MediaControls::openUri(const QString& uri)

@@ -77,6 +77,9 @@ public:
     void stop();
     void seekBy(qlonglong microseconds);
     void setPosition(const QString& trackId, qlonglong microseconds);
+    // Writes that are not a finite number are ignored.
+    void setRate(double rate);
+    void setVolume(double volume);
     // Opens the local file a file: URI names (FileOfUri); any other is ignored.
     void openUri(const QString& uri);
 
