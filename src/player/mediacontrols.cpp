@@ -10,6 +10,7 @@
 #include <QDBusObjectPath>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,9 +23,15 @@ const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTra
 constexpr double kMinimumRate = 0.1;
 constexpr double kMaximumRate = 4.0;
 
+// Beyond any clip, and still a 64-bit count of microseconds.
+constexpr double kMostMicroseconds = 1e18;
+
 qlonglong Microseconds(double seconds)
 {
-    return std::isfinite(seconds) && seconds > 0.0 ? static_cast<qlonglong>(std::llround(seconds * 1e6)) : 0;
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        return 0;
+    }
+    return static_cast<qlonglong>(std::llround(std::min(seconds * 1e6, kMostMicroseconds)));
 }
 
 // A file URL of the name's bytes as they are, so that a name that is not UTF-8 still
@@ -191,7 +198,7 @@ bool MediaControls::hasClip() const
 
 bool MediaControls::canSeek() const
 {
-    return hasClip() && player_.duration() > 0.0;
+    return hasClip() && Microseconds(player_.duration()) > 0;
 }
 
 QString MediaControls::playbackStatus() const
@@ -224,7 +231,15 @@ QVariantMap MediaControls::metadata() const
 
 qlonglong MediaControls::positionUs() const
 {
-    return hasClip() ? Microseconds(player_.position()) : 0;
+    return hasClip() ? withinClip(player_.position()) : 0;
+}
+
+qlonglong MediaControls::withinClip(double seconds) const
+{
+    // The engine's clock can run a little past the length it reported, at the end.
+    const qlonglong at = Microseconds(seconds);
+    const qlonglong length = Microseconds(player_.duration());
+    return length > 0 ? std::min(at, length) : at;
 }
 
 void MediaControls::clipChanged()
@@ -245,7 +260,7 @@ void MediaControls::stateChanged()
 void MediaControls::seeked(double seconds)
 {
     if (offered_) {
-        Q_EMIT playerAdaptor_->Seeked(Microseconds(seconds));
+        Q_EMIT playerAdaptor_->Seeked(withinClip(seconds));
     }
 }
 
@@ -288,20 +303,19 @@ void MediaControls::seekBy(qlonglong microseconds)
     if (!canSeek()) {
         return;
     }
-    const double to =
-        qBound(0.0, player_.position() + static_cast<double>(microseconds) / 1e6, player_.duration());
-    player_.seekTo(to);
+    const double from = static_cast<double>(withinClip(player_.position())) / 1e6;
+    player_.seekTo(qBound(0.0, from + static_cast<double>(microseconds) / 1e6, player_.duration()));
 }
 
 void MediaControls::setPosition(const QString& trackId, qlonglong microseconds)
 {
     // A position for another track, or outside this one, is ignored, as the interface
-    // asks.
-    const double to = static_cast<double>(microseconds) / 1e6;
-    if (!canSeek() || trackId != this->trackId() || microseconds < 0 || to > player_.duration()) {
+    // asks. The length is the one Metadata gives, to the microsecond.
+    if (!canSeek() || trackId != this->trackId() || microseconds < 0 ||
+        microseconds > Microseconds(player_.duration())) {
         return;
     }
-    player_.seekTo(to);
+    player_.seekTo(std::min(static_cast<double>(microseconds) / 1e6, player_.duration()));
 }
 
 void MediaControls::setRate(double rate)

@@ -62,6 +62,7 @@ public:
     // The values as the bus reads them, for the adaptors.
     QString playbackStatus() const;
     QVariantMap metadata() const;
+    // Where the clip is, never before its beginning nor past its length.
     qlonglong positionUs() const;
     bool hasClip() const;
     bool canSeek() const;
@@ -87,6 +88,8 @@ private:
     // Sends PropertiesChanged for those of the player's properties that changed since
     // last sent.
     void sendChanges();
+    // A time of the clip in microseconds, within the clip.
+    qlonglong withinClip(double seconds) const;
 
     Player player_;
     QString desktopEntry_;

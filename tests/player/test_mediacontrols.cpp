@@ -66,6 +66,18 @@ struct FakePlayer
     }
 };
 
+// Hears the Seeked signal on the bus.
+class SeekedRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<qlonglong> landed;
+
+private Q_SLOTS:
+    void seeked(qlonglong position) { landed.append(position); }
+};
+
 } // namespace
 
 class MediaControlsTest : public QObject
@@ -81,6 +93,8 @@ private Q_SLOTS:
     void seeksStayWithinTheClip();
     void numbersNotFiniteChangeNothing_data();
     void numbersNotFiniteChangeNothing();
+    void positionStaysWithinTheClip_data();
+    void positionStaysWithinTheClip();
     void openUri_data();
     void openUri();
 
@@ -188,6 +202,8 @@ void MediaControlsTest::seeksStayWithinTheClip()
     controls.clipChanged();
     controls.seekBy(-30000000);
     controls.seekBy(90000000);
+    // From the end, where the engine's clock has run a little past it.
+    player.position = 60.000726;
     controls.seekBy(-2500000);
     QCOMPARE(player.seeks, (QList<double>{0.0, 60.0, 57.5}));
     // SetPosition is heard only for the track playing and a time within it.
@@ -252,6 +268,43 @@ void MediaControlsTest::numbersNotFiniteChangeNothing()
     desktopBus().call(call, QDBus::BlockWithGui);
     QCOMPARE(player.asked, asked);
     QCOMPARE(player.playing, !asked.contains(QStringLiteral("pause")));
+}
+
+void MediaControlsTest::positionStaysWithinTheClip_data()
+{
+    QTest::addColumn<double>("position");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<qlonglong>("reported");
+    QTest::newRow("within") << 61.5 << 120.0 << qlonglong(61500000);
+    // The engine's clock after a seek to the end.
+    QTest::newRow("past the end") << 120.000726 << 120.0 << qlonglong(120000000);
+    QTest::newRow("before the beginning") << -0.04 << 120.0 << qlonglong(0);
+    QTest::newRow("not a number") << kNaN << 120.0 << qlonglong(0);
+    QTest::newRow("length unknown") << 5.0 << 0.0 << qlonglong(5000000);
+}
+
+void MediaControlsTest::positionStaysWithinTheClip()
+{
+    if (!bus_->isRunning()) {
+        QSKIP("no dbus-daemon");
+    }
+    QFETCH(double, position);
+    QFETCH(double, duration);
+    QFETCH(qlonglong, reported);
+    FakePlayer player{.file = "/films/a.mp4", .position = position, .duration = duration};
+    MediaControls controls(player.hooks(), QString());
+    QVERIFY(controls.offer(controlsBus()));
+    controls.clipChanged();
+    QCOMPARE(controls.positionUs(), reported);
+    // Where a seek landed is told the same way.
+    SeekedRecorder recorder;
+    QDBusConnection desktop = desktopBus();
+    QVERIFY(desktop.connect(kService, kPath, kPlayer, QStringLiteral("Seeked"), &recorder,
+                            SLOT(seeked(qlonglong))));
+    controls.seeked(position);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.landed, QList<qlonglong>{reported}, 5000);
+    desktop.disconnect(kService, kPath, kPlayer, QStringLiteral("Seeked"), &recorder,
+                       SLOT(seeked(qlonglong)));
 }
 
 void MediaControlsTest::openUri_data()
