@@ -1,16 +1,39 @@
 #include "base/droppedfiles.h"
 
-#include <QFile>
 #include <QMimeData>
 #include <QSysInfo>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 const QString kUriList = QStringLiteral("text/uri-list");
 
-// The path of a file: URI, or empty when the URI names no local file.
-QByteArray LocalPath(const QByteArray& uri)
+bool HoldsControlByte(const QByteArray& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+QByteArray TrimmedOfSpaces(const QByteArray& line)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && line.at(begin) == ' ') {
+        ++begin;
+    }
+    while (end > begin && line.at(end - 1) == ' ') {
+        --end;
+    }
+    return line.mid(begin, end - begin);
+}
+
+} // namespace
+
+QByteArray FileOfUri(const QByteArray& uri)
 {
     if (!uri.toLower().startsWith("file:")) {
         return {};
@@ -21,18 +44,16 @@ QByteArray LocalPath(const QByteArray& uri)
         if (slash < 0) {
             return {};
         }
-        const QByteArray host = rest.mid(2, slash - 2);
-        if (!host.isEmpty() && host.toLower() != "localhost" &&
-            host.toLower() != QSysInfo::machineHostName().toLower().toUtf8()) {
+        const QByteArray host = rest.mid(2, slash - 2).toLower();
+        if (!host.isEmpty() && host != "localhost" &&
+            host != QSysInfo::machineHostName().toLower().toUtf8()) {
             return {};
         }
         rest = rest.mid(slash);
     }
     const QByteArray path = QByteArray::fromPercentEncoding(rest);
-    return path.startsWith('/') ? path : QByteArray();
+    return path.startsWith('/') && !HoldsControlByte(path) ? path : QByteArray();
 }
-
-} // namespace
 
 QList<QByteArray> DroppedFiles(const QMimeData* data)
 {
@@ -41,20 +62,26 @@ QList<QByteArray> DroppedFiles(const QMimeData* data)
         return files;
     }
     if (data->hasFormat(kUriList)) {
-        for (const QByteArray& line : data->data(kUriList).split('\n')) {
-            const QByteArray uri = line.trimmed();
+        for (QByteArray uri : data->data(kUriList).split('\n')) {
+            // Lines end in CR LF; only spaces around a URI are let go, as any other
+            // control byte takes its whole line with it.
+            if (uri.endsWith('\r')) {
+                uri.chop(1);
+            }
+            uri = TrimmedOfSpaces(uri);
             if (uri.isEmpty() || uri.startsWith('#')) {
                 continue;
             }
-            if (const QByteArray path = LocalPath(uri); !path.isEmpty()) {
+            if (const QByteArray path = FileOfUri(uri); !path.isEmpty()) {
                 files.append(path);
             }
         }
         return files;
     }
+    // Handed as URLs only: their encoded form is read by the same rule.
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) {
-            files.append(QFile::encodeName(url.toLocalFile()));
+        if (const QByteArray path = FileOfUri(url.toEncoded()); !path.isEmpty()) {
+            files.append(path);
         }
     }
     return files;

@@ -1,5 +1,6 @@
 #include "player/mediacontrols.h"
 
+#include "base/droppedfiles.h"
 #include "base/paths.h"
 
 #include <QCoreApplication>
@@ -8,8 +9,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QStringList>
-#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,9 +23,15 @@ const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTra
 constexpr double kMinimumRate = 0.1;
 constexpr double kMaximumRate = 4.0;
 
+// Beyond any clip, and still a 64-bit count of microseconds.
+constexpr double kMostMicroseconds = 1e18;
+
 qlonglong Microseconds(double seconds)
 {
-    return std::isfinite(seconds) && seconds > 0.0 ? static_cast<qlonglong>(std::llround(seconds * 1e6)) : 0;
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        return 0;
+    }
+    return static_cast<qlonglong>(std::llround(std::min(seconds * 1e6, kMostMicroseconds)));
 }
 
 // A file URL of the name's bytes as they are, so that a name that is not UTF-8 still
@@ -32,16 +39,6 @@ qlonglong Microseconds(double seconds)
 QString FileUrl(const QByteArray& path)
 {
     return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
-}
-
-// The name's bytes back from a file URL; empty for another scheme.
-QByteArray FileFromUrl(const QString& uri)
-{
-    const QUrl url(uri);
-    if (!url.isLocalFile() || !url.host().isEmpty()) {
-        return {};
-    }
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
 }
 
 } // namespace
@@ -111,28 +108,12 @@ public:
 
     QString playbackStatus() const { return controls_->playbackStatus(); }
     double rate() const { return controls_->player().rate(); }
-    void setRate(double rate)
-    {
-        // A rate of 0 is a pause, as the interface says.
-        if (rate <= 0.0) {
-            controls_->pause();
-            return;
-        }
-        controls_->player().setRate(qBound(kMinimumRate, rate, kMaximumRate));
-        controls_->stateChanged();
-    }
+    void setRate(double rate) { controls_->setRate(rate); }
     double minimumRate() const { return kMinimumRate; }
     double maximumRate() const { return kMaximumRate; }
     QVariantMap metadata() const { return controls_->metadata(); }
     double volume() const { return controls_->player().volume(); }
-    void setVolume(double volume)
-    {
-        if (!std::isfinite(volume)) {
-            return;
-        }
-        controls_->player().setVolume(qBound(0.0, volume, 1.0));
-        controls_->stateChanged();
-    }
+    void setVolume(double volume) { controls_->setVolume(volume); }
     qlonglong position() const { return controls_->positionUs(); }
     bool yes() const { return true; }
     bool no() const { return false; }
@@ -151,12 +132,7 @@ public Q_SLOTS:
     {
         controls_->setPosition(TrackId.path(), Position);
     }
-    void OpenUri(const QString& Uri)
-    {
-        if (const QByteArray file = FileFromUrl(Uri); !file.isEmpty()) {
-            controls_->player().openFile(file);
-        }
-    }
+    void OpenUri(const QString& Uri) { controls_->openUri(Uri); }
 
 Q_SIGNALS:
     void Seeked(qlonglong Position);
@@ -222,7 +198,7 @@ bool MediaControls::hasClip() const
 
 bool MediaControls::canSeek() const
 {
-    return hasClip() && player_.duration() > 0.0;
+    return hasClip() && Microseconds(player_.duration()) > 0;
 }
 
 QString MediaControls::playbackStatus() const
@@ -255,7 +231,15 @@ QVariantMap MediaControls::metadata() const
 
 qlonglong MediaControls::positionUs() const
 {
-    return hasClip() ? Microseconds(player_.position()) : 0;
+    return hasClip() ? withinClip(player_.position()) : 0;
+}
+
+qlonglong MediaControls::withinClip(double seconds) const
+{
+    // The engine's clock can run a little past the length it reported, at the end.
+    const qlonglong at = Microseconds(seconds);
+    const qlonglong length = Microseconds(player_.duration());
+    return length > 0 ? std::min(at, length) : at;
 }
 
 void MediaControls::clipChanged()
@@ -276,7 +260,7 @@ void MediaControls::stateChanged()
 void MediaControls::seeked(double seconds)
 {
     if (offered_) {
-        Q_EMIT playerAdaptor_->Seeked(Microseconds(seconds));
+        Q_EMIT playerAdaptor_->Seeked(withinClip(seconds));
     }
 }
 
@@ -319,20 +303,52 @@ void MediaControls::seekBy(qlonglong microseconds)
     if (!canSeek()) {
         return;
     }
-    const double to =
-        qBound(0.0, player_.position() + static_cast<double>(microseconds) / 1e6, player_.duration());
-    player_.seekTo(to);
+    const double from = static_cast<double>(withinClip(player_.position())) / 1e6;
+    player_.seekTo(qBound(0.0, from + static_cast<double>(microseconds) / 1e6, player_.duration()));
 }
 
 void MediaControls::setPosition(const QString& trackId, qlonglong microseconds)
 {
     // A position for another track, or outside this one, is ignored, as the interface
-    // asks.
-    const double to = static_cast<double>(microseconds) / 1e6;
-    if (!canSeek() || trackId != this->trackId() || microseconds < 0 || to > player_.duration()) {
+    // asks. The length is the one Metadata gives, to the microsecond.
+    if (!canSeek() || trackId != this->trackId() || microseconds < 0 ||
+        microseconds > Microseconds(player_.duration())) {
         return;
     }
-    player_.seekTo(to);
+    player_.seekTo(std::min(static_cast<double>(microseconds) / 1e6, player_.duration()));
+}
+
+void MediaControls::setRate(double rate)
+{
+    // Not a number is no speed at all; an ignored write changes nothing.
+    if (!std::isfinite(rate)) {
+        return;
+    }
+    // A rate of 0 is a pause, as the interface says.
+    if (rate <= 0.0) {
+        pause();
+        return;
+    }
+    player_.setRate(qBound(kMinimumRate, rate, kMaximumRate));
+    stateChanged();
+}
+
+void MediaControls::setVolume(double volume)
+{
+    if (!std::isfinite(volume)) {
+        return;
+    }
+    player_.setVolume(qBound(0.0, volume, 1.0));
+    stateChanged();
+}
+
+void MediaControls::openUri(const QString& uri)
+{
+    // A URI is ASCII; one with other characters has them as UTF-8, as a file manager
+    // would have encoded them.
+    if (const QByteArray file = FileOfUri(uri.toUtf8()); !file.isEmpty()) {
+        player_.openFile(file);
+    }
 }
 
 void MediaControls::sendChanges()

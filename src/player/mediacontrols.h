@@ -62,6 +62,7 @@ public:
     // The values as the bus reads them, for the adaptors.
     QString playbackStatus() const;
     QVariantMap metadata() const;
+    // Where the clip is, never before its beginning nor past its length.
     qlonglong positionUs() const;
     bool hasClip() const;
     bool canSeek() const;
@@ -77,11 +78,18 @@ public:
     void stop();
     void seekBy(qlonglong microseconds);
     void setPosition(const QString& trackId, qlonglong microseconds);
+    // Writes that are not a finite number are ignored.
+    void setRate(double rate);
+    void setVolume(double volume);
+    // Opens the local file a file: URI names (FileOfUri); any other is ignored.
+    void openUri(const QString& uri);
 
 private:
     // Sends PropertiesChanged for those of the player's properties that changed since
     // last sent.
     void sendChanges();
+    // A time of the clip in microseconds, within the clip.
+    qlonglong withinClip(double seconds) const;
 
     Player player_;
     QString desktopEntry_;

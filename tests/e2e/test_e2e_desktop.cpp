@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace testing;
 
 namespace {
@@ -405,6 +407,28 @@ void DesktopTest::mediaControlsDriveThePlayer()
     monitor.waitForFinished();
     playerctl({QStringLiteral("volume"), QStringLiteral("0.5")});
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("volume")}).toDouble(), 0.5, 5000);
+
+    // What is not a number changes nothing: the speed and the volume stay.
+    QDBusConnection desktop = QDBusConnection::connectToBus(bus_->address(), QStringLiteral("desktop"));
+    const QString service = QStringLiteral("org.mpris.MediaPlayer2.flickbin");
+    const QString objectPath = QStringLiteral("/org/mpris/MediaPlayer2");
+    const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    const auto property = [&](const QString& name) {
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(service, objectPath, properties, QStringLiteral("Get"));
+        get << playerInterface << name;
+        return qvariant_cast<QDBusVariant>(desktop.call(get).arguments().value(0)).variant();
+    };
+    for (const char* name : {"Rate", "Volume"}) {
+        QDBusMessage set =
+            QDBusMessage::createMethodCall(service, objectPath, properties, QStringLiteral("Set"));
+        set << playerInterface << QString::fromLatin1(name)
+            << QVariant::fromValue(QDBusVariant(std::numeric_limits<double>::quiet_NaN()));
+        QCOMPARE(desktop.call(set).type(), QDBusMessage::ReplyMessage);
+    }
+    QCOMPARE(property(QStringLiteral("Rate")).toDouble(), 1.0);
+    QCOMPARE(property(QStringLiteral("Volume")).toDouble(), 0.5);
     playerctl({QStringLiteral("stop")});
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"), 5000);
     QCOMPARE(playerctl({QStringLiteral("position")}).toDouble(), 0.0);
@@ -415,9 +439,21 @@ void DesktopTest::mediaControlsDriveThePlayer()
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
                               QStringLiteral("clip-320x240.mp4"), 10000);
     QCOMPARE(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    // A URI whose name holds a NUL opens nothing, not even the file named by what comes
+    // before it.
+    const QString before = copy_->filePath(QStringLiteral("x"));
+    QVERIFY(QFile::copy(ClipPath(QStringLiteral("clip-176x144.mkv")), before));
+    QDBusMessage open =
+        QDBusMessage::createMethodCall(service, objectPath, playerInterface, QStringLiteral("OpenUri"));
+    open << QStringLiteral("file://") +
+                QString::fromLatin1(QFile::encodeName(before).toPercentEncoding("/")) +
+                QStringLiteral("%00y");
+    QCOMPARE(desktop.call(open).type(), QDBusMessage::ReplyMessage);
+    QTest::qWait(1500);
+    QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
+             QStringLiteral("clip-320x240.mp4"));
 
     // Quit is the exit button's shutdown: the settings are saved and the program ends.
-    QDBusConnection desktop = QDBusConnection::connectToBus(bus_->address(), QStringLiteral("desktop"));
     const QDBusMessage quit = desktop.call(QDBusMessage::createMethodCall(
         QStringLiteral("org.mpris.MediaPlayer2.flickbin"), QStringLiteral("/org/mpris/MediaPlayer2"),
         QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit")));

@@ -1,12 +1,25 @@
 // The media controls' rules, on a player of plain values: what the bus reads of the
-// clip, and what its requests ask of the player.
+// clip, and what its requests ask of the player. What only the bus's own typing can
+// send goes over a private session bus.
 
+#include "base/droppedfiles.h"
 #include "player/mediacontrols.h"
+#include "support/testsupport.h"
 
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QTest>
 
+#include <limits>
+
 namespace {
+
+const QString kService = QStringLiteral("org.mpris.MediaPlayer2.flickbin");
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The player as the controls see it, recording what they ask.
 struct FakePlayer
@@ -15,7 +28,9 @@ struct FakePlayer
     bool playing = false;
     double position = 0.0;
     double duration = 0.0;
-    QList<double> seeks;
+    QList<double> seeks{};
+    // Every change asked of the player, in order.
+    QStringList asked{};
 
     MediaControls::Player hooks()
     {
@@ -27,19 +42,40 @@ struct FakePlayer
             .volume = [] { return 1.0; },
             .rate = [] { return 1.0; },
             .play = [this] { playing = true; },
-            .pause = [this] { playing = false; },
+            .pause =
+                [this] {
+                    playing = false;
+                    asked.append(QStringLiteral("pause"));
+                },
             .seekTo =
                 [this](double seconds) {
                     seeks.append(seconds);
                     position = seconds;
+                    asked.append(QStringLiteral("seek %1").arg(seconds));
                 },
-            .setVolume = [](double) {},
-            .setRate = [](double) {},
-            .openFile = [](const QByteArray&) {},
+            .setVolume = [this](double volume) { asked.append(QStringLiteral("volume %1").arg(volume)); },
+            .setRate = [this](double rate) { asked.append(QStringLiteral("rate %1").arg(rate)); },
+            .openFile =
+                [this](const QByteArray& name) {
+                    asked.append(QStringLiteral("open"));
+                    file = name;
+                },
             .raise = [] {},
             .quit = [] {},
         };
     }
+};
+
+// Hears the Seeked signal on the bus.
+class SeekedRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<qlonglong> landed;
+
+private Q_SLOTS:
+    void seeked(qlonglong position) { landed.append(position); }
 };
 
 } // namespace
@@ -49,12 +85,41 @@ class MediaControlsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void metadataOfTheClip_data();
     void metadataOfTheClip();
     void noClipIsNoTrack();
     void playStateAndStop();
     void seeksStayWithinTheClip();
+    void numbersNotFiniteChangeNothing_data();
+    void numbersNotFiniteChangeNothing();
+    void positionStaysWithinTheClip_data();
+    void positionStaysWithinTheClip();
+    void openUri_data();
+    void openUri();
+
+private:
+    // The controls' own connection and a desktop's, on the private bus.
+    QDBusConnection controlsBus() const;
+    QDBusConnection desktopBus() const;
+
+    std::unique_ptr<testing::SessionBus> bus_;
 };
+
+void MediaControlsTest::initTestCase()
+{
+    bus_ = std::make_unique<testing::SessionBus>();
+}
+
+QDBusConnection MediaControlsTest::controlsBus() const
+{
+    return QDBusConnection::connectToBus(bus_->address(), QStringLiteral("controls"));
+}
+
+QDBusConnection MediaControlsTest::desktopBus() const
+{
+    return QDBusConnection::connectToBus(bus_->address(), QStringLiteral("desktop"));
+}
 
 void MediaControlsTest::metadataOfTheClip_data()
 {
@@ -137,6 +202,8 @@ void MediaControlsTest::seeksStayWithinTheClip()
     controls.clipChanged();
     controls.seekBy(-30000000);
     controls.seekBy(90000000);
+    // From the end, where the engine's clock has run a little past it.
+    player.position = 60.000726;
     controls.seekBy(-2500000);
     QCOMPARE(player.seeks, (QList<double>{0.0, 60.0, 57.5}));
     // SetPosition is heard only for the track playing and a time within it.
@@ -146,6 +213,130 @@ void MediaControlsTest::seeksStayWithinTheClip()
     controls.setPosition(controls.trackId(), -1);
     controls.setPosition(controls.trackId(), 10000000);
     QCOMPARE(player.seeks, QList<double>{10.0});
+}
+
+void MediaControlsTest::numbersNotFiniteChangeNothing_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QStringList>("asked");
+    const QList<std::pair<const char*, double>> notFinite{
+        {"NaN", kNaN}, {"+inf", kInfinity}, {"-inf", -kInfinity}};
+    // Properties are written as doubles; the methods' int64 can only be sent a double
+    // in its place.
+    for (const char* member : {"Rate", "Volume", "Seek", "SetPosition"}) {
+        for (const auto& [name, value] : notFinite) {
+            QTest::addRow("%s %s", member, name)
+                << QString::fromLatin1(member) << QVariant(value) << QStringList();
+        }
+    }
+    // What the same members do with a number, so the rows above can fail.
+    QTest::newRow("Rate 2") << QStringLiteral("Rate") << QVariant(2.0) << QStringList{"rate 2"};
+    QTest::newRow("Rate 9, the fastest") << QStringLiteral("Rate") << QVariant(9.0) << QStringList{"rate 4"};
+    QTest::newRow("Rate 0, a pause") << QStringLiteral("Rate") << QVariant(0.0) << QStringList{"pause"};
+    QTest::newRow("Volume 0.5") << QStringLiteral("Volume") << QVariant(0.5) << QStringList{"volume 0.5"};
+    QTest::newRow("Seek 5 s") << QStringLiteral("Seek") << QVariant(qlonglong(5000000))
+                              << QStringList{"seek 25"};
+    QTest::newRow("SetPosition 10 s")
+        << QStringLiteral("SetPosition") << QVariant(qlonglong(10000000)) << QStringList{"seek 10"};
+}
+
+void MediaControlsTest::numbersNotFiniteChangeNothing()
+{
+    if (!bus_->isRunning()) {
+        QSKIP("no dbus-daemon");
+    }
+    QFETCH(QString, member);
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, asked);
+    FakePlayer player{.file = "/films/a.mp4", .playing = true, .position = 20.0, .duration = 60.0};
+    MediaControls controls(player.hooks(), QString());
+    QVERIFY(controls.offer(controlsBus()));
+    controls.clipChanged();
+    QDBusMessage call;
+    if (member == QLatin1String("Rate") || member == QLatin1String("Volume")) {
+        call = QDBusMessage::createMethodCall(
+            kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+        call << kPlayer << member << QVariant::fromValue(QDBusVariant(value));
+    } else {
+        call = QDBusMessage::createMethodCall(kService, kPath, kPlayer, member);
+        if (member == QLatin1String("SetPosition")) {
+            call << QVariant::fromValue(QDBusObjectPath(controls.trackId()));
+        }
+        call << value;
+    }
+    desktopBus().call(call, QDBus::BlockWithGui);
+    QCOMPARE(player.asked, asked);
+    QCOMPARE(player.playing, !asked.contains(QStringLiteral("pause")));
+}
+
+void MediaControlsTest::positionStaysWithinTheClip_data()
+{
+    QTest::addColumn<double>("position");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<qlonglong>("reported");
+    QTest::newRow("within") << 61.5 << 120.0 << qlonglong(61500000);
+    // The engine's clock after a seek to the end.
+    QTest::newRow("past the end") << 120.000726 << 120.0 << qlonglong(120000000);
+    QTest::newRow("before the beginning") << -0.04 << 120.0 << qlonglong(0);
+    QTest::newRow("not a number") << kNaN << 120.0 << qlonglong(0);
+    QTest::newRow("length unknown") << 5.0 << 0.0 << qlonglong(5000000);
+}
+
+void MediaControlsTest::positionStaysWithinTheClip()
+{
+    if (!bus_->isRunning()) {
+        QSKIP("no dbus-daemon");
+    }
+    QFETCH(double, position);
+    QFETCH(double, duration);
+    QFETCH(qlonglong, reported);
+    FakePlayer player{.file = "/films/a.mp4", .position = position, .duration = duration};
+    MediaControls controls(player.hooks(), QString());
+    QVERIFY(controls.offer(controlsBus()));
+    controls.clipChanged();
+    QCOMPARE(controls.positionUs(), reported);
+    // Where a seek landed is told the same way.
+    SeekedRecorder recorder;
+    QDBusConnection desktop = desktopBus();
+    QVERIFY(desktop.connect(kService, kPath, kPlayer, QStringLiteral("Seeked"), &recorder,
+                            SLOT(seeked(qlonglong))));
+    controls.seeked(position);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.landed, QList<qlonglong>{reported}, 5000);
+    desktop.disconnect(kService, kPath, kPlayer, QStringLiteral("Seeked"), &recorder,
+                       SLOT(seeked(qlonglong)));
+}
+
+void MediaControlsTest::openUri_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QByteArray>("opened");
+    QTest::newRow("escaped bytes") << QStringLiteral("file:///films/caf%E9%20%2541.mkv")
+                                   << QByteArray("/films/caf\xe9 %41.mkv");
+    QTest::newRow("characters as UTF-8")
+        << QStringLiteral("file:///films/caf\u00e9 bar.mkv") << QByteArray("/films/caf\xc3\xa9 bar.mkv");
+    QTest::newRow("this machine") << QStringLiteral("file://localhost/a.mkv") << QByteArray("/a.mkv");
+    QTest::newRow("NUL") << QStringLiteral("file:///tmp/x%00y") << QByteArray();
+    QTest::newRow("line feed") << QStringLiteral("file:///tmp/x%0Ay.mkv") << QByteArray();
+    QTest::newRow("another machine") << QStringLiteral("file://otherhost/a.mkv") << QByteArray();
+    QTest::newRow("relative") << QStringLiteral("file:a.mkv") << QByteArray();
+}
+
+void MediaControlsTest::openUri()
+{
+    QFETCH(QString, uri);
+    QFETCH(QByteArray, opened);
+    FakePlayer player;
+    MediaControls controls(player.hooks(), QString());
+    controls.openUri(uri);
+    QCOMPARE(player.file, opened);
+    QCOMPARE(player.asked, opened.isEmpty() ? QStringList() : QStringList{"open"});
+    if (!opened.isEmpty()) {
+        // The URL the desktop is told names the very bytes opened.
+        controls.clipChanged();
+        const QString url = controls.metadata().value(QStringLiteral("xesam:url")).toString();
+        QCOMPARE(FileOfUri(url.toUtf8()), opened);
+    }
 }
 
 QTEST_GUILESS_MAIN(MediaControlsTest)

@@ -132,6 +132,58 @@ void PlayerRulesTest::limitsKeepTheWholeWindowOnTheScreen()
     QCOMPARE(FittedWindowSize({NarrowestVideoWindow(224), 23}, 22).width(), 232);
 }
 
+namespace {
+
+// A drop's URI list as its source gave it: a QMimeData of our own would hand its lines
+// through QUrl, which makes them over.
+class RawUriList : public QMimeData
+{
+public:
+    explicit RawUriList(QByteArray list)
+        : list_(std::move(list))
+    {
+    }
+    bool hasFormat(const QString& type) const override { return type == QLatin1String("text/uri-list"); }
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType /*preferred*/) const override
+    {
+        return hasFormat(type) ? QVariant(list_) : QVariant();
+    }
+
+private:
+    QByteArray list_;
+};
+
+// Drop data that offers URLs but no URI list of its own, as some sources' do.
+class UrlsOnly : public QMimeData
+{
+public:
+    explicit UrlsOnly(QList<QUrl> urls)
+        : urls_(std::move(urls))
+    {
+    }
+    bool hasFormat(const QString& /*type*/) const override { return false; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType /*preferred*/) const override
+    {
+        QVariantList list;
+        if (type == QLatin1String("text/uri-list")) {
+            for (const QUrl& url : urls_) {
+                list.append(url);
+            }
+        }
+        return list;
+    }
+
+private:
+    QList<QUrl> urls_;
+};
+
+} // namespace
+
 void PlayerRulesTest::droppedFiles_data()
 {
     QTest::addColumn<QByteArray>("uriList");
@@ -149,23 +201,43 @@ void PlayerRulesTest::droppedFiles_data()
                       "file:relative.mkv\r\nfile:///d.mkv\r\n")
         << Files{"/d.mkv"};
     QTest::newRow("nothing") << QByteArray() << Files{};
+    QTest::newRow("UTF-8 and spaces, escaped or not")
+        << QByteArray("file:///caf%C3%A9/Night Train.mkv\r\n  file:///a%20b.mkv  \r\n")
+        << Files{"/caf\xc3\xa9/Night Train.mkv", "/a b.mkv"};
+    QTest::newRow("escaped slashes are slashes")
+        << QByteArray("file:///films%2Fa.mkv\r\nfile:%2Ffilms%2Fb.mkv\r\n")
+        << Files{"/films/a.mkv", "/films/b.mkv"};
+    // A name with a control byte is refused whole, never cut short at it; the rest of
+    // the list stands.
+    QTest::newRow("NUL") << QByteArray("file:///tmp/x%00y\r\nfile:///tmp/x\r\n") << Files{"/tmp/x"};
+    QTest::newRow("NUL at the end") << QByteArray("file:///tmp/x%00\r\n") << Files{};
+    QTest::newRow("line feed") << QByteArray("file:///a%0A.mkv\r\nfile:///a%0d.mkv\r\n") << Files{};
+    QTest::newRow("DEL and escape") << QByteArray("file:///a%7F.mkv\r\nfile:///a%1b.mkv\r\n") << Files{};
+    QTest::newRow("raw control bytes")
+        << QByteArray("file:///a\tb.mkv\r\nfile:///c.mkv\t\r\nfile:///d\x01.mkv\r\n") << Files{};
 }
 
 void PlayerRulesTest::droppedFiles()
 {
     QFETCH(QByteArray, uriList);
     QFETCH(QList<QByteArray>, files);
-    QMimeData data;
-    data.setData(QStringLiteral("text/uri-list"), uriList);
+    const RawUriList data(uriList);
     QCOMPARE(DroppedFiles(&data), files);
 }
 
 void PlayerRulesTest::droppedUrlsWithoutTheirList()
 {
-    QMimeData data;
-    data.setText(QStringLiteral("/not/a/url.mkv"));
-    QVERIFY(DroppedFiles(&data).isEmpty());
+    QMimeData text;
+    text.setText(QStringLiteral("/not/a/url.mkv"));
+    QVERIFY(DroppedFiles(&text).isEmpty());
     QVERIFY(DroppedFiles(nullptr).isEmpty());
+    // URLs are read by the same rule as the list's lines.
+    const UrlsOnly urls({QUrl::fromLocalFile(QStringLiteral("/films/caf\u00e9.mkv")),
+                         QUrl::fromLocalFile(QStringLiteral("/films/a\nb.mkv")),
+                         QUrl::fromLocalFile(QStringLiteral("/films/a") + QChar(0) + QStringLiteral("b.mkv")),
+                         QUrl(QStringLiteral("file://elsewhere/c.mkv")), QUrl(QStringLiteral("file:d.mkv")),
+                         QUrl::fromLocalFile(QStringLiteral("/films/50% off?.mkv"))});
+    QCOMPARE(DroppedFiles(&urls), (QList<QByteArray>{"/films/caf\xc3\xa9.mkv", "/films/50% off?.mkv"}));
 }
 
 void PlayerRulesTest::titleOfFile_data()
