@@ -13,8 +13,11 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -117,5 +120,12 @@ int main(int argc, char* argv[])
     if (!line.file.isEmpty()) {
         QTimer::singleShot(0, &player, [&player, file = line.file] { player.openFile(file); });
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Everything has been saved by now; what is left is letting go of the engine, whose
+    // threads may wait on a file that no longer answers. The program ends all the same.
+    std::thread([status] {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::_Exit(status);
+    }).detach();
+    return status;
 }
