@@ -104,20 +104,11 @@ bool MpvEngine::initialise(QString* error)
 
 void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArray>& subtitleFiles)
 {
-    // Per-file options: where to start, and the subtitle files beside the clip, which
-    // libmpv shows by default over the file's own tracks.
-    QByteArrayList options;
-    if (start > 0.0 && std::isfinite(start)) {
-        options.append("start=" + QByteArray::number(start, 'f', 3));
-    }
-    for (const QByteArray& file : subtitleFiles) {
-        options.append("sub-files-append=" + CountedValue(file));
-    }
-    const QByteArray optionList = options.join(',');
+    const QByteArray options = FileOptions(start, subtitleFiles);
     // Always an absolute local path: the engine never takes it for a URL,
     // a protocol or an option.
     const char* command[] = {"loadfile", path.constData(), "replace",
-                             options.isEmpty() ? nullptr : optionList.constData(), nullptr};
+                             options.isEmpty() ? nullptr : options.constData(), nullptr};
     // Queued before the load, and carried out in that order.
     int pause = 1;
     mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &pause);
@@ -282,36 +273,6 @@ void MpvEngine::drainEvents()
     }
 }
 
-void MpvEngine::chooseWorkerThreads()
-{
-    // libmpv's core waits on this hook, not on a frame, so it answers at once.
-    mpv_node list{};
-    if (mpv_get_property(mpv_, "track-list", MPV_FORMAT_NODE, &list) < 0) {
-        return;
-    }
-    const WorkerThreads threads = WorkerThreadsFor(VideoLoadOf(list), QThread::idealThreadCount());
-    mpv_free_node_contents(&list);
-    const QByteArray decoder = QByteArray::number(threads.decoder);
-    const QByteArray converter = QByteArray::number(threads.converter);
-    mpv_set_property_string(mpv_, "vd-lavc-threads", decoder.constData());
-    mpv_set_property_string(mpv_, "zimg-threads", converter.constData());
-    qCDebug(lcVideo, "threads: %d to decode, %d to convert", threads.decoder, threads.converter);
-}
-
-VideoFormat MpvEngine::trackFormat(const mpv_node& track)
-{
-    const double width = NodeNumber(Find(track, "demux-w"), 0.0);
-    const double height = NodeNumber(Find(track, "demux-h"), 0.0);
-    double aspect = NodeNumber(Find(track, "demux-par"), 1.0);
-    if (!(aspect > 0.01 && aspect < 100.0)) {
-        aspect = 1.0;
-    }
-    current_.rotation = QuarterTurn(static_cast<int64_t>(NodeNumber(Find(track, "demux-rotation"), 0.0)));
-    current_.still = NodeFlag(Find(track, "albumart")) || NodeFlag(Find(track, "image"));
-    return MakeFormat({PictureLength(width * aspect), PictureLength(height)}, current_.rotation,
-                      current_.still);
-}
-
 void MpvEngine::handle(const mpv_event& event)
 {
     switch (event.event_id) {
@@ -333,7 +294,8 @@ void MpvEngine::handle(const mpv_event& event)
     case MPV_EVENT_HOOK: {
         const auto* hook = static_cast<const mpv_event_hook*>(event.data);
         if (event.reply_userdata == kHookPreloaded) {
-            chooseWorkerThreads();
+            // libmpv's core waits on this hook, not on a frame, so it answers at once.
+            SetWorkerThreads(mpv_, QThread::idealThreadCount());
         }
         mpv_hook_continue(mpv_, hook->id);
         break;
@@ -422,9 +384,13 @@ void MpvEngine::takeReply(const mpv_event& event)
         return;
     }
     if (kind == kReplyTrack) {
-        current_.format = answered && property->format == MPV_FORMAT_NODE
-                              ? trackFormat(*static_cast<const mpv_node*>(property->data))
-                              : VideoFormat{};
+        current_.format = {};
+        if (answered && property->format == MPV_FORMAT_NODE) {
+            const TrackPicture picture = TrackPictureOf(*static_cast<const mpv_node*>(property->data));
+            current_.rotation = picture.rotation;
+            current_.still = picture.still;
+            current_.format = MakeFormat(picture.unturned, picture.rotation, picture.still);
+        }
         return;
     }
     if (kind != kReplyDuration) {

@@ -60,17 +60,12 @@ private:
     // further back, and the file keeps what it took.
     bool retriedOvershoot(double landed);
     void setTrack(const char* property, int id);
-    // Threads to decode and convert the file about to play, from its video track.
-    void chooseWorkerThreads();
     bool seeking() const { return seeksSent_ > 0; }
     void takeRenderUpdate();
     void askLanding();
     void drainEvents();
     bool isCurrent(int64_t entry) const { return current_.entry != 0 && entry == current_.entry; }
 
-    // What is known of the picture once the file is open: the demuxer's size, pixel
-    // aspect and rotation of the video track.
-    VideoFormat trackFormat(const mpv_node& track);
     void handle(const mpv_event& event);
 
     // The answers asked for when the file was opened; the file counts as loaded once

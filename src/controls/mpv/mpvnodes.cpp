@@ -59,6 +59,19 @@ VideoFormat MakeFormat(QSize unturned, int rotation, bool still)
     return {rotation % 180 == 0 ? unturned : unturned.transposed(), rotation, still};
 }
 
+TrackPicture TrackPictureOf(const mpv_node& track)
+{
+    const double width = NodeNumber(Find(track, "demux-w"), 0.0);
+    const double height = NodeNumber(Find(track, "demux-h"), 0.0);
+    double aspect = NodeNumber(Find(track, "demux-par"), 1.0);
+    if (!(aspect > 0.01 && aspect < 100.0)) {
+        aspect = 1.0;
+    }
+    return {{PictureLength(width * aspect), PictureLength(height)},
+            QuarterTurn(static_cast<int64_t>(NodeNumber(Find(track, "demux-rotation"), 0.0))),
+            NodeFlag(Find(track, "albumart")) || NodeFlag(Find(track, "image"))};
+}
+
 int64_t PlaylistEntryId(const mpv_node& result)
 {
     const mpv_node* id = Find(result, "playlist_entry_id");

@@ -23,6 +23,16 @@ int PictureLength(double value);
 int QuarterTurn(int64_t degrees);
 VideoFormat MakeFormat(QSize unturned, int rotation, bool still);
 
+// What a video track of libmpv's track list says of its pictures before any is decoded:
+// the stored size with its pixel aspect applied, unturned, and how to turn it.
+struct TrackPicture
+{
+    QSize unturned;
+    int rotation = 0;
+    bool still = false;
+};
+TrackPicture TrackPictureOf(const mpv_node& track);
+
 // The playlist entry that a loadfile command made.
 int64_t PlaylistEntryId(const mpv_node& result);
 

@@ -1,8 +1,11 @@
 #include "controls/mpv/mpvoptions.h"
 
 #include "controls/mpv/mpvlog.h"
+#include "controls/mpv/mpvnodes.h"
 
 #include <mpv/client.h>
+
+#include <cmath>
 
 namespace {
 
@@ -81,4 +84,16 @@ bool SetEngineOptions(mpv_handle* mpv, const QList<EngineOption>& options, QStri
         return false;
     }
     return true;
+}
+
+QByteArray FileOptions(double start, const QList<QByteArray>& subtitleFiles)
+{
+    QByteArrayList options;
+    if (start > 0.0 && std::isfinite(start)) {
+        options.append("start=" + QByteArray::number(start, 'f', 3));
+    }
+    for (const QByteArray& file : subtitleFiles) {
+        options.append("sub-files-append=" + CountedValue(file));
+    }
+    return options.join(',');
 }

@@ -28,3 +28,7 @@ QList<EngineOption> VersionQueryOptions();
 // Sets the options before libmpv is initialised. False, with the reason (also logged),
 // when a safety option is refused; the others are set where they can be.
 bool SetEngineOptions(mpv_handle* mpv, const QList<EngineOption>& options, QString* error);
+
+// loadfile's options for one file: where to start, and the subtitle files beside the
+// clip, which libmpv shows by default over the file's own tracks. Empty for none.
+QByteArray FileOptions(double start, const QList<QByteArray>& subtitleFiles);

@@ -1,5 +1,6 @@
 #include "controls/mpv/workerthreads.h"
 
+#include "controls/mpv/mpvlog.h"
 #include "controls/mpv/mpvnodes.h"
 
 #include <mpv/client.h>
@@ -96,4 +97,19 @@ ClipLoad VideoLoadOf(const mpv_node& trackList)
         return load;
     }
     return {};
+}
+
+void SetWorkerThreads(mpv_handle* mpv, int cores)
+{
+    mpv_node list{};
+    if (mpv_get_property(mpv, "track-list", MPV_FORMAT_NODE, &list) < 0) {
+        return;
+    }
+    const WorkerThreads threads = WorkerThreadsFor(VideoLoadOf(list), cores);
+    mpv_free_node_contents(&list);
+    const QByteArray decoder = QByteArray::number(threads.decoder);
+    const QByteArray converter = QByteArray::number(threads.converter);
+    mpv_set_property_string(mpv, "vd-lavc-threads", decoder.constData());
+    mpv_set_property_string(mpv, "zimg-threads", converter.constData());
+    qCDebug(lcVideo, "threads: %d to decode, %d to convert", threads.decoder, threads.converter);
 }

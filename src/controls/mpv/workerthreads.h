@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+struct mpv_handle;
 struct mpv_node;
 
 struct ClipLoad
@@ -31,3 +32,7 @@ WorkerThreads WorkerThreadsFor(const ClipLoad& clip, int cores);
 // What the first video track in libmpv's track list asks of the decoder; an empty
 // load (no size known) for a file without one.
 ClipLoad VideoLoadOf(const mpv_node& trackList);
+
+// Chooses the threads for the file libmpv has just opened, from its track list, and sets
+// them before its decoders are made.
+void SetWorkerThreads(mpv_handle* mpv, int cores);
