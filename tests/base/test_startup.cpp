@@ -135,7 +135,7 @@ private Q_SLOTS:
     void emptyInstallationProgramCountsAsAbsent();
     void installationProgramReallyStarts();
     void existingFileIsReadAndWrittenBack();
-    void foreignSectionsAreDroppedAtShutdown();
+    void foreignSectionsAreKeptAtShutdown();
     void writeProtectedFolderUsesUserFolders();
     void failedSaveKeepsOldFileAndTellsUser();
     void fileExists_data();
@@ -260,18 +260,23 @@ void StartUpTest::existingFileIsReadAndWrittenBack()
     QVERIFY(boxes.shown.isEmpty());
 }
 
-void StartUpTest::foreignSectionsAreDroppedAtShutdown()
+void StartUpTest::foreignSectionsAreKeptAtShutdown()
 {
     TempProgramFolder folder;
     RecordingMessageBoxes boxes;
     ScriptedInstanceGuard alone(true);
     folder.write(QStringLiteral("flickbin.fil"), ".other\r\nforeign\r\n.main\r\nmine\r\n.last\r\nz\r\n");
     QVERIFY(StartUp());
+    QCOMPARE(gSettings.at(0), QByteArray("mine"));
     SaveSettings();
-    const QByteArray saved = folder.read(QStringLiteral("flickbin.fil"));
-    QVERIFY(saved.startsWith(".main\r\nmine\r\n\r\n"));
-    QVERIFY(!saved.contains("foreign"));
-    QCOMPARE(saved.count("\r\n"), 32);
+    // The main section first, as the program writes it; the other sections after it.
+    QByteArray expected = ".main\r\nmine\r\n";
+    for (int i = 1; i < kSettingsLineCount; ++i) {
+        expected += "\r\n";
+    }
+    expected += ".other\r\nforeign\r\n.last\r\nz\r\n";
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), expected);
+    QVERIFY(boxes.shown.isEmpty());
 }
 
 // An installed copy in a folder it cannot write: the first start makes the settings
