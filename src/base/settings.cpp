@@ -162,6 +162,9 @@ void ReadSection(const QString& section, SettingsLines& list)
     record.partial = partial;
     if (partial) {
         record.asRead = list;
+    } else {
+        record.onDisk = content;
+        record.onDiskKnown = true;
     }
     gSettingsFile = record;
     gSettingsFileNum->seek(0);
@@ -211,6 +214,11 @@ void SaveSettings()
         return;
     }
     const QByteArray content = FormatSection(QStringLiteral("main"), gSettings, gSettingsFile.kept);
+    if (gSettingsFile.onDiskKnown && content == gSettingsFile.onDisk) {
+        // Nothing to change, so nothing that could fail (a full disk, a read-only
+        // folder) is tried.
+        return;
+    }
     QString error;
     // The last chance to keep the settings: the user may free space or fix the folder
     // and try again.
@@ -222,4 +230,6 @@ void SaveSettings()
             return;
         }
     }
+    gSettingsFile.onDisk = content;
+    gSettingsFile.onDiskKnown = true;
 }

@@ -50,6 +50,7 @@ bool WriteSection(const QString& section, const SettingsLines& list, QString* er
 // Rewrites the settings file from gSettings: the main section, then what start-up
 // read of the file besides, byte for byte. The new content replaces the old file in
 // one step, so a failure or a kill midway leaves the old file as it was; a failure is
-// told with Retry and Cancel, and Retry saves again. A refused settings file, and one
-// that was not read whole, are left alone.
+// told with Retry and Cancel, and Retry saves again. Content that is the same as the
+// file's, as read or last saved, is not written at all. A refused settings file, and
+// one that was not read whole, are left alone.
 void SaveSettings();

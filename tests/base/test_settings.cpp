@@ -249,8 +249,8 @@ void SettingsFileTest::shutdownKeepsWhatItDoesNotTake_data()
     QTest::newRow("as a first run makes it") << Written({}) << Written({});
 }
 
-// One start and one exit, then another: nothing of the file is lost, and the second
-// exit writes the same bytes again.
+// One start and one exit, then another: nothing of the file is lost, the first exit
+// writes only what changes it, and the second finds nothing to write.
 void SettingsFileTest::shutdownKeepsWhatItDoesNotTake()
 {
     QFETCH(QByteArray, file);
@@ -260,14 +260,22 @@ void SettingsFileTest::shutdownKeepsWhatItDoesNotTake()
     ScriptedInstanceGuard alone(true);
     const QString path = folder.filePath(QStringLiteral("flickbin.fil"));
     folder.write(QStringLiteral("flickbin.fil"), file);
+    const ino_t before = InodeOf(path);
     QVERIFY(StartUp());
     SaveSettings();
     QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), saved);
+    // A file that already holds those bytes is not replaced.
+    QCOMPARE(InodeOf(path) == before, file == saved);
 
     ResetGlobals();
+    const ino_t written = InodeOf(path);
     QVERIFY(StartUp());
     SaveSettings();
     QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), saved);
+    QCOMPARE(InodeOf(path), written);
+    // Nor is it after a save of its own.
+    SaveSettings();
+    QCOMPARE(InodeOf(path), written);
     QVERIFY(boxes.shown.isEmpty());
 }
 

@@ -138,6 +138,7 @@ private Q_SLOTS:
     void foreignSectionsAreKeptAtShutdown();
     void writeProtectedFolderUsesUserFolders();
     void failedSaveKeepsOldFileAndTellsUser();
+    void unchangedSettingsNeedNoWritableFolder();
     void fileExists_data();
     void fileExists();
     void leftoversOfKilledSavesAreRemoved_data();
@@ -357,6 +358,36 @@ void StartUpTest::failedSaveKeepsOldFileAndTellsUser()
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith(".main\r\nchanged\r\n"));
+}
+
+// A file that already holds what shutdown would write is left alone, so a folder
+// that turned read-only (or a full disk) asks nothing at an ordinary exit.
+void StartUpTest::unchangedSettingsNeedNoWritableFolder()
+{
+    TempProgramFolder folder;
+    MountedFolder mount(folder.filePath(QStringLiteral("ro")));
+    if (!mount.isMounted()) {
+        QSKIP("needs root to mount a read-only folder");
+    }
+    const QString programFolder = folder.filePath(QStringLiteral("ro"));
+    SetProgramFolder(programFolder);
+    SettingsLines lines;
+    lines.at(0) = "kept";
+    const QByteArray old = FormatSection(QStringLiteral("main"), lines) + ".other\r\nforeign\r\n";
+    {
+        QFile file(programFolder + QStringLiteral("/flickbin.fil"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    QVERIFY(StartUp());
+    QVERIFY(mount.makeReadOnly());
+    SaveSettings();
+    QVERIFY(boxes.shown.isEmpty());
+    QFile file(programFolder + QStringLiteral("/flickbin.fil"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 void StartUpTest::fileExists_data()
