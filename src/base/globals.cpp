@@ -7,6 +7,7 @@ SettingsLines gSettings;
 QFile* gSettingsFileNum = nullptr;
 bool gStartupDone = false;
 bool gSettingsFileRefused = false;
+SettingsFileRecord gSettingsFile;
 
 QString gChooserPattern;
 bool gChooserCancelled = false;
@@ -22,6 +23,7 @@ void ResetGlobals()
     gSettingsFileNum = nullptr;
     gStartupDone = false;
     gSettingsFileRefused = false;
+    gSettingsFile = {};
     gChooserPattern.clear();
     gChooserCancelled = false;
     gChooserResult.clear();

@@ -31,6 +31,24 @@ extern bool gStartupDone;
 // a pipe, another user's link): the settings stay in memory and it is never written.
 extern bool gSettingsFileRefused;
 
+// What start-up read of the settings file, for writing it back at shutdown.
+struct SettingsFileRecord
+{
+    // The bytes that reading did not take into gSettings (other sections, the main
+    // section's lines past the last one it holds), written back after the main section.
+    QByteArray kept;
+    // The file as read at start-up or last saved, when known: a save that would
+    // write the same bytes again is left out.
+    QByteArray onDisk;
+    bool onDiskKnown = false;
+    // Only the head of the file was read (it is larger than a settings file can be,
+    // or reading failed): what lies beyond is not known, so the file is never
+    // rewritten. asRead is the main section as it was read from it.
+    bool partial = false;
+    SettingsLines asRead;
+};
+extern SettingsFileRecord gSettingsFile;
+
 // The chooser request: the requester sets the pattern, shows the chooser, then reads the answer.
 extern QString gChooserPattern;
 extern bool gChooserCancelled;

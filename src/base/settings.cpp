@@ -27,6 +27,54 @@ QByteArray HeaderFor(const QString& section)
     return '.' + FileText(section);
 }
 
+// Where a line of the data lies: its text from `start` to `end`, and where the line
+// after it starts (past its line end: CR LF, LF or CR), as SplitLines divides it.
+struct LineSpan
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+LineSpan LineAt(const QByteArray& data, qsizetype start)
+{
+    const qsizetype size = data.size();
+    qsizetype end = start;
+    while (end < size && data.at(end) != '\n' && data.at(end) != '\r') {
+        ++end;
+    }
+    qsizetype next = end;
+    if (next < size) {
+        next += data.at(next) == '\r' && next + 1 < size && data.at(next + 1) == '\n' ? 2 : 1;
+    }
+    return {start, end, next};
+}
+
+QByteArrayView TextOf(const QByteArray& data, const LineSpan& line)
+{
+    return QByteArrayView(data).sliced(line.start, line.end - line.start);
+}
+
+bool IsHeader(QByteArrayView text)
+{
+    return text.startsWith('.');
+}
+
+// Appends a piece of the old file after another that was not next to it there,
+// keeping their lines apart (see ParseSection).
+void AppendKept(QByteArray& out, QByteArrayView piece)
+{
+    if (piece.isEmpty()) {
+        return;
+    }
+    if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r')) {
+        out.append("\r\n", 2);
+    } else if (out.endsWith('\r') && piece.startsWith('\n')) {
+        out.append('\n');
+    }
+    out.append(piece);
+}
+
 } // namespace
 
 QString SettingsPath()
@@ -34,42 +82,64 @@ QString SettingsPath()
     return JoinPath(SettingsFolder(), gFileStem + QStringLiteral(".fil"));
 }
 
-void ParseSection(const QByteArray& content, const QString& section, SettingsLines& list)
+void ParseSection(const QByteArray& content, const QString& section, SettingsLines& list, QByteArray* kept)
 {
-    const QList<QByteArray> lines = SplitLines(content);
+    const qsizetype size = content.size();
     const QByteArray wanted = '.' + TrimTrailingBlanks(FileText(section));
+    qsizetype header = 0;
     qsizetype next = 0;
     bool found = false;
-    while (next < lines.size()) {
-        const QByteArray& line = lines.at(next++);
-        if (line.startsWith('.') && TrimTrailingBlanks(line) == wanted) {
+    while (header < size) {
+        const LineSpan line = LineAt(content, header);
+        const QByteArrayView text = TextOf(content, line);
+        if (IsHeader(text) && TrimTrailingBlanks(text.toByteArray()) == wanted) {
             found = true;
+            next = line.next;
             break;
         }
+        header = line.next;
     }
-    if (!found || next >= lines.size()) {
+    if (!found) {
+        // Nothing of the file was taken.
+        if (kept != nullptr) {
+            *kept = content;
+        }
         return;
     }
-    for (auto& element : list) {
-        if (next >= lines.size()) {
-            element.clear();
-            return;
+    // The list's lines end where `next` stands, the section's own lines at the next
+    // header or the end of the data.
+    if (next < size) {
+        for (auto& element : list) {
+            const LineSpan line = LineAt(content, next);
+            if (next >= size || IsHeader(TextOf(content, line))) {
+                element.clear();
+                break;
+            }
+            element = TextOf(content, line).toByteArray();
+            next = line.next;
         }
-        element = lines.at(next++);
-        if (element.startsWith('.')) {
-            element.clear();
-            return;
-        }
+    }
+    qsizetype sectionEnd = next;
+    while (sectionEnd < size && !IsHeader(TextOf(content, LineAt(content, sectionEnd)))) {
+        sectionEnd = LineAt(content, sectionEnd).next;
+    }
+    if (kept != nullptr) {
+        const QByteArrayView whole(content);
+        kept->clear();
+        AppendKept(*kept, whole.sliced(next, sectionEnd - next));
+        AppendKept(*kept, whole.first(header));
+        AppendKept(*kept, whole.sliced(sectionEnd));
     }
 }
 
-QByteArray FormatSection(const QString& section, const SettingsLines& list)
+QByteArray FormatSection(const QString& section, const SettingsLines& list, const QByteArray& kept)
 {
     QByteArray out;
     AppendLine(out, HeaderFor(section));
     for (const auto& element : list) {
         AppendLine(out, element);
     }
+    out.append(kept);
     return out;
 }
 
@@ -79,12 +149,24 @@ void ReadSection(const QString& section, SettingsLines& list)
         return;
     }
     QByteArray content = gSettingsFileNum->read(kSettingsReadLimit);
+    // A failed read may have stopped anywhere: what follows is unknown.
+    bool partial = gSettingsFileNum->error() != QFileDevice::NoError;
     if (content.size() == kSettingsReadLimit && !gSettingsFileNum->atEnd()) {
         // Cut at the limit: a line cut in two is no line of the file.
         const qsizetype end = std::max(content.lastIndexOf('\n'), content.lastIndexOf('\r'));
         content.truncate(end + 1);
+        partial = true;
     }
-    ParseSection(content, section, list);
+    SettingsFileRecord record;
+    ParseSection(content, section, list, &record.kept);
+    record.partial = partial;
+    if (partial) {
+        record.asRead = list;
+    } else {
+        record.onDisk = content;
+        record.onDiskKnown = true;
+    }
+    gSettingsFile = record;
     gSettingsFileNum->seek(0);
 }
 
@@ -118,7 +200,25 @@ void SaveSettings()
     }
 
     const QString path = SettingsPath();
-    const QByteArray content = FormatSection(QStringLiteral("main"), gSettings);
+    if (gSettingsFile.partial) {
+        // Only the head of the file is known: a rewrite would lose the rest, so the
+        // file stays as it is. The program never changes the settings it read; should
+        // they have changed, the user hears that they were not saved.
+        if (gSettings != gSettingsFile.asRead) {
+            Messages().warning(nullptr, gApplicationTitle,
+                               QStringLiteral("The settings could not be saved to %1:\n"
+                                              "The file is larger than a settings file can be.\n\n"
+                                              "The file keeps its earlier content.")
+                                   .arg(QDir::toNativeSeparators(path)));
+        }
+        return;
+    }
+    const QByteArray content = FormatSection(QStringLiteral("main"), gSettings, gSettingsFile.kept);
+    if (gSettingsFile.onDiskKnown && content == gSettingsFile.onDisk) {
+        // Nothing to change, so nothing that could fail (a full disk, a read-only
+        // folder) is tried.
+        return;
+    }
     QString error;
     // The last chance to keep the settings: the user may free space or fix the folder
     // and try again.
@@ -130,4 +230,6 @@ void SaveSettings()
             return;
         }
     }
+    gSettingsFile.onDisk = content;
+    gSettingsFile.onDiskKnown = true;
 }

@@ -212,6 +212,12 @@ void OwnFilesTest::linkSwappedInWhileRunningIsNotWrittenThrough()
     QVERIFY(QFile::link(victim, settings));
     QCOMPARE(::lchown(Bytes(settings).constData(), kOtherUser, kOtherUser), 0);
 
+    // Settings as they were read are not saved again, so nothing is tried at all.
+    SaveSettings();
+    QCOMPARE(ReadBytes(victim), kVictimContent);
+    QVERIFY(boxes.shown.isEmpty());
+    // Changed settings are saved, and the link is refused.
+    gSettings[0] = QByteArrayLiteral("changed");
     SaveSettings();
     QCOMPARE(ReadBytes(victim), kVictimContent);
     QVERIFY(QFileInfo(settings).isSymLink());

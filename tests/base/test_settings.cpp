@@ -1,13 +1,20 @@
-// The settings file format: which lines of a file make up the main section, and the
-// byte-exact round trip of what is read.
+// The settings file format: which lines of a file make up the main section, what
+// else the file holds and is written back as it was, the byte-exact round trip of
+// what is read, and the shutdown that writes nothing when nothing changed.
 
 #include "base/globals.h"
 #include "base/lines.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/startup.h"
 #include "base/userfolders.h"
+#include "support/testsupport.h"
 
 #include <QTest>
+
+#include <sys/stat.h>
+
+using namespace testing;
 
 namespace {
 
@@ -21,13 +28,25 @@ SettingsLines Lines(const QList<QByteArray>& first, const QByteArray& rest = {})
     return lines;
 }
 
-QByteArray Numbered(int count, const char* separator)
+QByteArray Numbered(int count, const char* separator, int first = 1)
 {
     QByteArray out;
-    for (int i = 1; i <= count; ++i) {
+    for (int i = first; i < first + count; ++i) {
         out += "line" + QByteArray::number(i) + separator;
     }
     return out;
+}
+
+// The main section as the program writes it.
+QByteArray Written(const QList<QByteArray>& first)
+{
+    return FormatSection(QStringLiteral("main"), Lines(first));
+}
+
+ino_t InodeOf(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 } // namespace
@@ -44,6 +63,12 @@ private Q_SLOTS:
     void parseSection_data();
     void parseSection();
     void formatWritesHeaderAndEveryLine();
+    void keptPart_data();
+    void keptPart();
+    void shutdownKeepsWhatItDoesNotTake_data();
+    void shutdownKeepsWhatItDoesNotTake();
+    void fileBeyondTheReadLimitIsLeftAlone_data();
+    void fileBeyondTheReadLimitIsLeftAlone();
     void roundTripKeepsBytes_data();
     void roundTripKeepsBytes();
     void joinPath_data();
@@ -140,6 +165,156 @@ void SettingsFileTest::formatWritesHeaderAndEveryLine()
     QVERIFY(written.endsWith("\r\n\r\n"));
     QCOMPARE(written.count("\r\n"), 32);
     QCOMPARE(written.count('\n'), 32);
+}
+
+void SettingsFileTest::keptPart_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("kept");
+    const QByteArray full = ".main\r\n" + Numbered(kSettingsLineCount, "\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("as the program writes it") << Written({"A"}) << QByteArray();
+    QTest::newRow("other section after")
+        << QByteArray(".main\r\nA\r\nB\r\n.other\r\nkeepme\r\n") << QByteArray(".other\r\nkeepme\r\n");
+    QTest::newRow("other sections before and after")
+        << QByteArray(".other\r\nforeign\r\n.main\r\nmine\r\n.last\r\nz\r\n")
+        << QByteArray(".other\r\nforeign\r\n.last\r\nz\r\n");
+    QTest::newRow("loose lines before")
+        << QByteArray("loose\r\n\r\n.main\r\nA\r\n") << QByteArray("loose\r\n\r\n");
+    QTest::newRow("lines past the 31st") << full + Numbered(9, "\r\n", 32) << Numbered(9, "\r\n", 32);
+    // They stay in the main section, ahead of what came before it.
+    QTest::newRow("lines past the 31st, sections before and after")
+        << ".first\r\nq\r\n" + full + "line32\r\n.other\r\nz"
+        << QByteArray("line32\r\n.first\r\nq\r\n.other\r\nz");
+    // The program's header starts the file, and the user's second one is kept.
+    QTest::newRow("a second main header")
+        << QByteArray(".main\r\nA\r\n.main\r\nB\r\n") << QByteArray(".main\r\nB\r\n");
+    QTest::newRow("no main header") << QByteArray(".other\r\nx\r\nlast\r\n")
+                                    << QByteArray(".other\r\nx\r\nlast\r\n");
+    QTest::newRow("no header at all") << QByteArray("x\r\nlast") << QByteArray("x\r\nlast");
+    QTest::newRow("header is last line") << QByteArray("x\r\n.main\r\n") << QByteArray("x\r\n");
+    QTest::newRow("header is last, no line end") << QByteArray("x\r\n.main") << QByteArray("x\r\n");
+    QTest::newRow("header with trailing blanks")
+        << QByteArray(".o\r\nx\r\n.main  \r\nA\r\n") << QByteArray(".o\r\nx\r\n");
+    QTest::newRow("lf and cr line ends kept")
+        << QByteArray(".o\nx\n.main\nA\r.p\rz\n") << QByteArray(".o\nx\n.p\rz\n");
+    QTest::newRow("no final line end after") << QByteArray(".main\r\nA\r\n.o\r\nz") << QByteArray(".o\r\nz");
+    // Pieces that meet only in what is kept keep their lines apart.
+    QTest::newRow("last line without its end, before a section")
+        << ".o\r\nx\r\n" + full + "line32" << QByteArray("line32\r\n.o\r\nx\r\n");
+    QTest::newRow("a cr meets an empty lf line") << "\n" + full + "line32\r" << QByteArray("line32\r\n\n");
+    QTest::newRow("bytes that are not UTF-8")
+        << QByteArray(".\xe9t\xe9\r\n\xff\x80\r\n.main\r\nA\r\n") << QByteArray(".\xe9t\xe9\r\n\xff\x80\r\n");
+}
+
+void SettingsFileTest::keptPart()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, kept);
+    SettingsLines list;
+    QByteArray rest = "stale";
+    ParseSection(content, QStringLiteral("main"), list, &rest);
+    QCOMPARE(rest, kept);
+
+    // Written and read again, the same section and the same kept bytes, and the same
+    // file once more.
+    const QByteArray written = FormatSection(QStringLiteral("main"), list, rest);
+    QVERIFY(written.endsWith(kept));
+    SettingsLines again;
+    QByteArray keptAgain;
+    ParseSection(written, QStringLiteral("main"), again, &keptAgain);
+    QVERIFY(again == list);
+    QCOMPARE(keptAgain, kept);
+    QCOMPARE(FormatSection(QStringLiteral("main"), again, keptAgain), written);
+}
+
+void SettingsFileTest::shutdownKeepsWhatItDoesNotTake_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("other section after") << QByteArray(".main\r\nA\r\nB\r\n.other\r\nkeepme\r\n")
+                                         << Written({"A", "B"}) + ".other\r\nkeepme\r\n";
+    QTest::newRow("other section before") << QByteArray(".other\r\nforeign\r\n.main\r\nmine\r\n")
+                                          << Written({"mine"}) + ".other\r\nforeign\r\n";
+    QTest::newRow("lines past the 31st")
+        << ".main\r\n" + Numbered(40, "\r\n") << ".main\r\n" + Numbered(40, "\r\n");
+    QTest::newRow("no main header") << QByteArray(".other\r\nx\r\nlast\r\n")
+                                    << Written({}) + ".other\r\nx\r\nlast\r\n";
+    QTest::newRow("header is last line") << QByteArray("x\r\n.main\r\n") << Written({}) + "x\r\n";
+    QTest::newRow("lf only, and cr only")
+        << QByteArray(".main\nA\n.other\nz\n.cr\ry\r") << Written({"A"}) + ".other\nz\n.cr\ry\r";
+    QTest::newRow("empty file") << QByteArray() << Written({});
+    QTest::newRow("as the program writes it, another section after") << Written({"A"}) + ".other\r\nz\r\n"
+                                                                     << Written({"A"}) + ".other\r\nz\r\n";
+    QTest::newRow("as a first run makes it") << Written({}) << Written({});
+}
+
+// One start and one exit, then another: nothing of the file is lost, the first exit
+// writes only what changes it, and the second finds nothing to write.
+void SettingsFileTest::shutdownKeepsWhatItDoesNotTake()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    const QString path = folder.filePath(QStringLiteral("flickbin.fil"));
+    folder.write(QStringLiteral("flickbin.fil"), file);
+    const ino_t before = InodeOf(path);
+    QVERIFY(StartUp());
+    SaveSettings();
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), saved);
+    // A file that already holds those bytes is not replaced.
+    QCOMPARE(InodeOf(path) == before, file == saved);
+
+    ResetGlobals();
+    const ino_t written = InodeOf(path);
+    QVERIFY(StartUp());
+    SaveSettings();
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), saved);
+    QCOMPARE(InodeOf(path), written);
+    // Nor is it after a save of its own.
+    SaveSettings();
+    QCOMPARE(InodeOf(path), written);
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void SettingsFileTest::fileBeyondTheReadLimitIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("settings as read") << false;
+    QTest::newRow("settings changed") << true;
+}
+
+// Only the head of such a file is read: a rewrite would lose the rest, so it stays as
+// it is, and a change that cannot be saved is told.
+void SettingsFileTest::fileBeyondTheReadLimitIsLeftAlone()
+{
+    QFETCH(bool, changed);
+    TempProgramFolder folder;
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    QByteArray file = ".other\r\nx\r\n.main\r\nA\r\n.log\r\n";
+    while (file.size() <= kSettingsReadLimit) {
+        file += QByteArray(99, 'y') + "\r\n";
+    }
+    file += "the end, beyond the limit\r\n";
+    const QString path = folder.filePath(QStringLiteral("flickbin.fil"));
+    folder.write(QStringLiteral("flickbin.fil"), file);
+    const ino_t before = InodeOf(path);
+    QVERIFY(StartUp());
+    QCOMPARE(gSettings.at(0), QByteArray("A"));
+    if (changed) {
+        gSettings.at(0) = "B";
+    }
+    SaveSettings();
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), file);
+    QCOMPARE(InodeOf(path), before);
+    QCOMPARE(boxes.shown.size(), changed ? 1 : 0);
+    if (changed) {
+        QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("warning"));
+        QVERIFY(boxes.shown.at(0).text.contains(path));
+    }
 }
 
 void SettingsFileTest::roundTripKeepsBytes_data()

@@ -135,9 +135,10 @@ private Q_SLOTS:
     void emptyInstallationProgramCountsAsAbsent();
     void installationProgramReallyStarts();
     void existingFileIsReadAndWrittenBack();
-    void foreignSectionsAreDroppedAtShutdown();
+    void foreignSectionsAreKeptAtShutdown();
     void writeProtectedFolderUsesUserFolders();
     void failedSaveKeepsOldFileAndTellsUser();
+    void unchangedSettingsNeedNoWritableFolder();
     void fileExists_data();
     void fileExists();
     void leftoversOfKilledSavesAreRemoved_data();
@@ -260,18 +261,23 @@ void StartUpTest::existingFileIsReadAndWrittenBack()
     QVERIFY(boxes.shown.isEmpty());
 }
 
-void StartUpTest::foreignSectionsAreDroppedAtShutdown()
+void StartUpTest::foreignSectionsAreKeptAtShutdown()
 {
     TempProgramFolder folder;
     RecordingMessageBoxes boxes;
     ScriptedInstanceGuard alone(true);
     folder.write(QStringLiteral("flickbin.fil"), ".other\r\nforeign\r\n.main\r\nmine\r\n.last\r\nz\r\n");
     QVERIFY(StartUp());
+    QCOMPARE(gSettings.at(0), QByteArray("mine"));
     SaveSettings();
-    const QByteArray saved = folder.read(QStringLiteral("flickbin.fil"));
-    QVERIFY(saved.startsWith(".main\r\nmine\r\n\r\n"));
-    QVERIFY(!saved.contains("foreign"));
-    QCOMPARE(saved.count("\r\n"), 32);
+    // The main section first, as the program writes it; the other sections after it.
+    QByteArray expected = ".main\r\nmine\r\n";
+    for (int i = 1; i < kSettingsLineCount; ++i) {
+        expected += "\r\n";
+    }
+    expected += ".other\r\nforeign\r\n.last\r\nz\r\n";
+    QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), expected);
+    QVERIFY(boxes.shown.isEmpty());
 }
 
 // An installed copy in a folder it cannot write: the first start makes the settings
@@ -352,6 +358,36 @@ void StartUpTest::failedSaveKeepsOldFileAndTellsUser()
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith(".main\r\nchanged\r\n"));
+}
+
+// A file that already holds what shutdown would write is left alone, so a folder
+// that turned read-only (or a full disk) asks nothing at an ordinary exit.
+void StartUpTest::unchangedSettingsNeedNoWritableFolder()
+{
+    TempProgramFolder folder;
+    MountedFolder mount(folder.filePath(QStringLiteral("ro")));
+    if (!mount.isMounted()) {
+        QSKIP("needs root to mount a read-only folder");
+    }
+    const QString programFolder = folder.filePath(QStringLiteral("ro"));
+    SetProgramFolder(programFolder);
+    SettingsLines lines;
+    lines.at(0) = "kept";
+    const QByteArray old = FormatSection(QStringLiteral("main"), lines) + ".other\r\nforeign\r\n";
+    {
+        QFile file(programFolder + QStringLiteral("/flickbin.fil"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    RecordingMessageBoxes boxes;
+    ScriptedInstanceGuard alone(true);
+    QVERIFY(StartUp());
+    QVERIFY(mount.makeReadOnly());
+    SaveSettings();
+    QVERIFY(boxes.shown.isEmpty());
+    QFile file(programFolder + QStringLiteral("/flickbin.fil"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
 }
 
 void StartUpTest::fileExists_data()

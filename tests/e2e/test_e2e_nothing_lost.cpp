@@ -2,8 +2,9 @@
 // entry added in the movie book survives SIGTERM, SIGHUP, SIGINT and SIGKILL; what a
 // killed save left beside the files is cleared at the next start; a file whose name
 // is not valid UTF-8 is listed, chosen, stored and opened byte for byte; a
-// hand-edited movie book opened and closed unchanged keeps every byte; a minimised
-// movie book comes back at the player's button.
+// hand-edited movie book opened and closed unchanged keeps every byte, and so does
+// what a hand-edited settings file holds besides the program's own section; a
+// minimised movie book comes back at the player's button.
 
 #include "base/instancelock.h"
 #include "base/savefile.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void entrySurvivesTheEnd();
     void nameNotValidUtf8FromChooserToEngine();
     void handEditedBookIsNotCutShort();
+    void handEditedSettingsKeepTheirOtherSections();
     void minimisedBookComesBack();
 
 private:
@@ -249,6 +251,37 @@ void NothingLostTest::handEditedBookIsNotCutShort()
     QCOMPARE(ReadAll(list), edited);
     struct stat after = {};
     QCOMPARE(::stat(QFile::encodeName(list).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+}
+
+void NothingLostTest::handEditedSettingsKeepTheirOtherSections()
+{
+    // Another section after a short main section, LF line ends in it.
+    const QString settings = copy_->filePath(QStringLiteral("flickbin.fil"));
+    WriteAll(settings, ".main\r\nfirst\r\nsecond\r\n.other\nkeepme\n");
+    QByteArray expected = ".main\r\nfirst\r\nsecond\r\n";
+    for (int i = 2; i < 31; ++i) {
+        expected += "\r\n";
+    }
+    expected += ".other\nkeepme\n";
+
+    // The first exit writes the main section whole, the other section after it.
+    QVERIFY2(!start(ClipPath(QString())).isEmpty(), "no player window");
+    ::kill(static_cast<pid_t>(flickbin_->processId()), SIGTERM);
+    QVERIFY(flickbin_->waitForFinished(kWaitMs));
+    QCOMPARE(flickbin_->exitCode(), 0);
+    QCOMPARE(ReadAll(settings), expected);
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(settings).constData(), &before), 0);
+
+    // The next start and exit find nothing to change, and write nothing.
+    QVERIFY2(!start(ClipPath(QString())).isEmpty(), "no player window");
+    ::kill(static_cast<pid_t>(flickbin_->processId()), SIGTERM);
+    QVERIFY(flickbin_->waitForFinished(kWaitMs));
+    QCOMPARE(flickbin_->exitCode(), 0);
+    QCOMPARE(ReadAll(settings), expected);
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(settings).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
 }
 

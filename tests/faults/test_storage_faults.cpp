@@ -147,6 +147,7 @@ private Q_SLOTS:
     void readOnlyFolderAtShutdown();
     void fullDiskAtShutdown_data();
     void fullDiskAtShutdown();
+    void fullDiskAtAnOrdinaryExit();
     void killedWhileSaving();
     void resumeFileCannotBeWrittenAtShutdown_data();
     void resumeFileCannotBeWrittenAtShutdown();
@@ -323,6 +324,38 @@ void StorageFaultsTest::fullDiskAtShutdown()
         QVERIFY(ReadFile(folder.filePath(kMovieFile)).contains("/films/new "));
         QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), FormatSection(QStringLiteral("main"), gSettings));
     }
+}
+
+// No space left at an exit that changed nothing: neither file needs writing, so
+// nothing fails and nothing is asked, and what the settings file holds besides the
+// program's own section stays.
+void StorageFaultsTest::fullDiskAtAnOrdinaryExit()
+{
+    ScratchFolder folder(1024 * 1024);
+    QString why;
+    if (!folder.isMounted()) {
+        QSKIP(qPrintable(QStringLiteral("a full disk needs a small file system of its own: ") +
+                         faults::WhyNoMounts()));
+    }
+    SettingsLines lines;
+    lines.at(0) = "old first";
+    const QByteArray settings = FormatSection(QStringLiteral("main"), lines) + ".other\r\nkept\r\n";
+    WriteFile(folder.filePath(kSettingsFile), settings);
+    WriteFile(folder.filePath(kMovieFile), kOldMovies);
+    ProgramIn program(folder);
+    {
+        movies player;
+        QVERIFY(player.load());
+        QVERIFY2(folder.fill(0, &why), qPrintable(why));
+        player.CUAToolButton(4)->click();
+        QVERIFY(player.movieBook() != nullptr);
+        player.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCOMPARE(Texts(program.messages), QStringList());
+    QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), settings);
+    QCOMPARE(ReadFile(folder.filePath(kMovieFile)), kOldMovies);
+    QCOMPARE(folder.strayFiles({kSettingsFile, kMovieFile}), QStringList());
 }
 
 // A process that saves both files over and over, killed at a random moment, 200
