@@ -7,6 +7,7 @@
 #include "base/userfolders.h"
 
 #include <QByteArrayView>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -208,6 +209,14 @@ qsizetype WholeLinesEnd(const QByteArray& data)
 // was read (then another program changed it, and where its tail begins is unknown).
 bool ReadTail(const QByteArray& start, QByteArray* tail, QString* reason)
 {
+    const QString tooLarge =
+        QStringLiteral("The file was not written: it is larger than %1 MiB, and is kept as it is.")
+            .arg(kResumeKeepLimit / (qint64(1024) * 1024));
+    // Told without reading it, as every save would.
+    if (QFileInfo(ResumePointsPath()).size() > kResumeKeepLimit) {
+        *reason = tooLarge;
+        return false;
+    }
     QByteArray data;
     bool whole = false;
     QString error;
@@ -223,8 +232,7 @@ bool ReadTail(const QByteArray& start, QByteArray* tail, QString* reason)
         return false;
     }
     if (!whole) {
-        *reason = QStringLiteral("The file was not written: it is larger than %1 MiB, and is kept as it is.")
-                      .arg(kResumeKeepLimit / (qint64(1024) * 1024));
+        *reason = tooLarge;
         return false;
     }
     if (!data.startsWith(start)) {
