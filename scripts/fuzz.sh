@@ -4,6 +4,7 @@
 # seconds, starting from the committed seed corpus.
 #
 #   scripts/fuzz.sh settings 600
+#   scripts/fuzz.sh resumepoints 600
 #   scripts/fuzz.sh movielist 600 -jobs=2     (further arguments go to libFuzzer)
 #
 # New inputs are kept in build-fuzz/corpus/<target>; an input that breaks a
@@ -30,7 +31,7 @@ fi
 # clang and its libFuzzer runtime are needed here only, so the main package list
 # leaves them out.
 "$root/scripts/install-deps.sh" clang-14 libclang-rt-14-dev
-# Runs of both targets at once share the build folder: one builds at a time.
+# Runs of several targets at once share the build folder: one builds at a time.
 mkdir -p "$build"
 exec 9>"$build/.build-lock"
 flock 9

@@ -6,48 +6,241 @@
 #include "base/savefile.h"
 #include "base/userfolders.h"
 
+#include <QByteArrayView>
+#include <QFileInfo>
+#include <QLocale>
+
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QByteArray kFirstLine = "flickbin resume 1";
 // Far beyond any clip; a larger number is a damaged line.
 constexpr double kLongestClip = 1e8;
+// The first three lines at their longest: the clips share the read limit with them.
+constexpr qsizetype kOwnLinesSize = sizeof("flickbin resume 1\r\nvolume 1000\r\nmuted 0\r\n") - 1;
+
+// The lines of some data one by one, split as SplitLines splits them.
+class LineCursor
+{
+public:
+    explicit LineCursor(const QByteArray& data)
+        : data_(data)
+    {
+    }
+
+    // The next line without its line end, and *whole with it as the data holds it;
+    // false at the end of the data.
+    bool next(QByteArrayView* line, QByteArrayView* whole)
+    {
+        const qsizetype size = data_.size();
+        if (start_ >= size) {
+            return false;
+        }
+        qsizetype end = start_;
+        while (end < size && data_.at(end) != '\n' && data_.at(end) != '\r') {
+            ++end;
+        }
+        qsizetype next = end;
+        if (next < size) {
+            next += data_.at(next) == '\r' && next + 1 < size && data_.at(next + 1) == '\n' ? 2 : 1;
+        }
+        const QByteArrayView data(data_);
+        *line = data.sliced(start_, end - start_);
+        *whole = data.sliced(start_, next - start_);
+        start_ = next;
+        return true;
+    }
+
+private:
+    const QByteArray& data_;
+    qsizetype start_ = 0;
+};
+
+bool IsOurs(const QByteArray& content)
+{
+    LineCursor lines(content);
+    QByteArrayView line;
+    QByteArrayView whole;
+    return lines.next(&line, &whole) && line == kFirstLine;
+}
+
+bool Unreserved(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+bool HexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 QByteArray EscapedName(const QByteArray& file)
 {
     return file.toPercentEncoding("/");
 }
 
-// The name's bytes, or empty when the text is not what EscapedName writes (a damaged
-// or hand-made escape): such a line is skipped rather than opening another file.
-QByteArray UnescapedName(const QByteArray& text)
+int HexValue(char c)
 {
-    const QByteArray file = QByteArray::fromPercentEncoding(text);
-    return EscapedName(file) == text ? file : QByteArray();
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// The name's bytes, or empty when the text holds more than the characters EscapedName
+// leaves as they are and escapes of two hexadecimal digits (of either case, as they
+// name the same byte): a damaged or hand-made name is not taken for another file.
+QByteArray UnescapedName(QByteArrayView text)
+{
+    QByteArray file;
+    file.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '%') {
+            if (!Unreserved(text.at(i))) {
+                return {};
+            }
+            file.append(text.at(i));
+        } else if (i + 2 < text.size() && HexDigit(text.at(i + 1)) && HexDigit(text.at(i + 2))) {
+            file.append(static_cast<char>(HexValue(text.at(i + 1)) * 16 + HexValue(text.at(i + 2))));
+            i += 2;
+        } else {
+            return {};
+        }
+    }
+    return file;
+}
+
+// Three decimals as a rule, all the digits it takes to read the time back exactly
+// where three do not.
+QByteArray TimeText(double seconds)
+{
+    const QByteArray fixed = QByteArray::number(seconds, 'f', 3);
+    return fixed.toDouble() == seconds ? fixed
+                                       : QByteArray::number(seconds, 'f', QLocale::FloatingPointShortest);
+}
+
+// A clip that is written and reads back as itself.
+bool Storable(const ResumePoint& clip)
+{
+    return !clip.file.isEmpty() && std::isfinite(clip.seconds) && clip.seconds > kResumeMargin &&
+           clip.seconds <= kLongestClip;
 }
 
 QByteArray ClipLine(const ResumePoint& clip)
 {
-    return "clip " + QByteArray::number(clip.seconds, 'f', 3) + ' ' + EscapedName(clip.file);
+    return "clip " + TimeText(clip.seconds) + ' ' + EscapedName(clip.file);
 }
 
-bool ReadClipLine(const QByteArray& line, ResumePoint* clip)
+// The size of ClipLine and its line end, counted rather than made.
+qsizetype ClipLineSize(const ResumePoint& clip)
 {
-    const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() != 3 || fields.at(0) != "clip") {
+    qsizetype size = qsizetype(sizeof("clip  \r\n")) - 1 + TimeText(clip.seconds).size();
+    for (const char c : clip.file) {
+        size += Unreserved(c) ? 1 : 3;
+    }
+    return size;
+}
+
+// A clip line as written, or as a hand may write it: any time from 0 on.
+bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
+{
+    if (!line.startsWith("clip ")) {
+        return false;
+    }
+    const QByteArrayView fields = line.sliced(5);
+    const qsizetype space = fields.indexOf(' ');
+    if (space < 0 || fields.indexOf(' ', space + 1) >= 0) {
         return false;
     }
     bool number = false;
-    const double seconds = fields.at(1).toDouble(&number);
-    if (!number || !std::isfinite(seconds) || seconds <= 0.0 || seconds > kLongestClip) {
+    const double seconds = fields.first(space).toDouble(&number);
+    if (!number || !std::isfinite(seconds) || seconds < 0.0 || seconds > kLongestClip) {
         return false;
     }
-    const QByteArray file = UnescapedName(fields.at(2));
+    const QByteArray file = UnescapedName(fields.sliced(space + 1));
     if (file.isEmpty()) {
         return false;
     }
     *clip = {file, seconds};
+    return true;
+}
+
+bool ReadVolume(QByteArrayView line, int* volume)
+{
+    if (!line.startsWith("volume ")) {
+        return false;
+    }
+    bool number = false;
+    *volume = line.sliced(7).toInt(&number);
+    return number && *volume >= 0 && *volume <= 1000;
+}
+
+// The lines as they are, but for clip lines that name a clip `goes` gives true for.
+template <typename Goes> QByteArray WithoutClipsOf(const QByteArray& lines, Goes goes)
+{
+    QByteArray out;
+    LineCursor cursor(lines);
+    QByteArrayView line;
+    QByteArrayView whole;
+    while (cursor.next(&line, &whole)) {
+        if (ResumePoint clip; ReadClipLine(line, &clip) && goes(clip.file)) {
+            continue;
+        }
+        out.append(whole);
+    }
+    return out;
+}
+
+// Where the last whole line of data cut at the read limit ends: a CR at the very end
+// may be half of a CR LF, so the line it ends may go on.
+qsizetype WholeLinesEnd(const QByteArray& data)
+{
+    for (qsizetype end = data.size(); end > 0; --end) {
+        const char c = data.at(end - 1);
+        if (c == '\n' || (c == '\r' && end < data.size())) {
+            return end;
+        }
+    }
+    return 0;
+}
+
+// The file's bytes after `start` as they are now, read whole into memory: false with
+// the reason when the file went beyond kResumeKeepLimit or no longer starts with what
+// was read (then another program changed it, and where its tail begins is unknown).
+bool ReadTail(const QByteArray& start, QByteArray* tail, QString* reason)
+{
+    const QString tooLarge =
+        QStringLiteral("The file was not written: it is larger than %1 MiB, and is kept as it is.")
+            .arg(kResumeKeepLimit / (qint64(1024) * 1024));
+    // Told without reading it, as every save would.
+    if (QFileInfo(ResumePointsPath()).size() > kResumeKeepLimit) {
+        *reason = tooLarge;
+        return false;
+    }
+    QByteArray data;
+    bool whole = false;
+    QString error;
+    switch (ReadOwnFile(ResumePointsPath(), kResumeKeepLimit, &data, &whole, &error)) {
+    case OwnFileRead::Read: break;
+    case OwnFileRead::Missing:
+        // Removed while the program ran: nothing of it is left to keep.
+        tail->clear();
+        return true;
+    case OwnFileRead::Refused:
+    case OwnFileRead::Failed:
+        *reason = QStringLiteral("The file was not written: %1.").arg(error);
+        return false;
+    }
+    if (!whole) {
+        *reason = tooLarge;
+        return false;
+    }
+    if (!data.startsWith(start)) {
+        *reason = QStringLiteral("The file was not written: another program changed it since it was read.");
+        return false;
+    }
+    data.remove(0, start.size());
+    *tail = std::move(data);
     return true;
 }
 
@@ -61,13 +254,26 @@ bool WorthResuming(double seconds, double duration)
 void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration)
 {
     points.clips.removeIf([&file](const ResumePoint& clip) { return clip.file == file; });
-    if (!WorthResuming(seconds, duration)) {
+    const ResumePoint left{file, seconds};
+    if (!WorthResuming(seconds, duration) || !Storable(left)) {
+        points.dropped.insert(file);
         return;
     }
-    points.clips.prepend({file, seconds});
-    if (points.clips.size() > kResumeClipLimit) {
-        points.clips.resize(kResumeClipLimit);
+    points.clips.prepend(left);
+    // The oldest go as the file's own lines would not read back whole.
+    qsizetype size = kOwnLinesSize;
+    qsizetype kept = 0;
+    while (kept < points.clips.size() && kept < kResumeClipLimit) {
+        size += ClipLineSize(points.clips.at(kept));
+        if (size > kResumeReadLimit) {
+            break;
+        }
+        ++kept;
     }
+    for (qsizetype index = kept; index < points.clips.size(); ++index) {
+        points.dropped.insert(points.clips.at(index).file);
+    }
+    points.clips.resize(kept);
 }
 
 double ResumePosition(const ResumePoints& points, const QByteArray& file)
@@ -86,15 +292,30 @@ QByteArray FormatResumePoints(const ResumePoints& points)
     AppendLine(out, kFirstLine);
     AppendLine(out, "volume " + QByteArray::number(qBound(0, points.volume, 1000)));
     AppendLine(out, points.muted ? "muted 1" : "muted 0");
-    int written = 0;
+    // Within what is read back, by the rules of reading: long names give fewer clips.
+    qsizetype size = kOwnLinesSize;
+    qsizetype written = 0;
+    bool full = false;
+    QSet<QByteArray> listed;
+    listed.reserve(points.clips.size());
     for (const ResumePoint& clip : points.clips) {
-        const QByteArray line = ClipLine(clip);
-        // Within what is read back: long names give fewer clips.
-        if (written == kResumeClipLimit || out.size() + line.size() + 2 > kResumeReadLimit) {
-            break;
+        const bool again = listed.contains(clip.file);
+        listed.insert(clip.file);
+        if (full || again || !Storable(clip)) {
+            continue;
         }
-        AppendLine(out, line);
-        ++written;
+        const QByteArray line = ClipLine(clip);
+        size += line.size() + 2;
+        full = size > kResumeReadLimit;
+        if (!full) {
+            AppendLine(out, line);
+            full = ++written == kResumeClipLimit;
+        }
+    }
+    if (!points.kept.isEmpty()) {
+        out.append(WithoutClipsOf(points.kept, [&points, &listed](const QByteArray& file) {
+            return listed.contains(file) || points.dropped.contains(file);
+        }));
     }
     return out;
 }
@@ -102,24 +323,52 @@ QByteArray FormatResumePoints(const ResumePoints& points)
 ResumePoints ParseResumePoints(const QByteArray& content)
 {
     ResumePoints points;
-    const QList<QByteArray> lines = SplitLines(content);
-    if (lines.isEmpty() || lines.constFirst() != kFirstLine) {
+    if (!IsOurs(content)) {
         return points;
     }
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        const QByteArray& line = lines.at(index);
-        if (line.startsWith("volume ")) {
-            bool number = false;
-            const int volume = line.mid(7).toInt(&number);
-            if (number && volume >= 0 && volume <= 1000) {
-                points.volume = volume;
-            }
-        } else if (line == "muted 0" || line == "muted 1") {
-            points.muted = line.endsWith('1');
-        } else if (ResumePoint clip; points.clips.size() < kResumeClipLimit && ReadClipLine(line, &clip) &&
-                                     ResumePosition(points, clip.file) == 0.0) {
-            points.clips.append(clip);
+    LineCursor lines(content);
+    QByteArrayView line;
+    QByteArrayView whole;
+    lines.next(&line, &whole);
+    bool volumeRead = false;
+    bool mutedRead = false;
+    // Past a limit, clips are no longer read but kept.
+    bool full = false;
+    qsizetype size = kOwnLinesSize;
+    // The clips named so far: a later line naming one never counts.
+    QSet<QByteArray> named;
+    while (lines.next(&line, &whole)) {
+        if (int volume = 0; ReadVolume(line, &volume)) {
+            points.volume = volumeRead ? points.volume : volume;
+            volumeRead = true;
+            continue;
         }
+        if (line == "muted 0" || line == "muted 1") {
+            points.muted = mutedRead ? points.muted : line.endsWith('1');
+            mutedRead = true;
+            continue;
+        }
+        if (ResumePoint clip; ReadClipLine(line, &clip)) {
+            if (named.contains(clip.file)) {
+                continue;
+            }
+            if (!full && clip.seconds <= kResumeMargin) {
+                // Opened from the start, as when the program itself left it there.
+                named.insert(clip.file);
+                continue;
+            }
+            if (!full) {
+                size += ClipLineSize(clip);
+                full = size > kResumeReadLimit;
+            }
+            if (!full) {
+                points.clips.append(clip);
+                named.insert(clip.file);
+                full = points.clips.size() == kResumeClipLimit;
+                continue;
+            }
+        }
+        points.kept.append(whole);
     }
     return points;
 }
@@ -132,24 +381,33 @@ QString ResumePointsPath()
 void ResumeFile::read()
 {
     read_ = true;
+    keep_.clear();
+    onDisk_.clear();
+    hasTail_ = false;
+    goneFromTail_.clear();
+    points = {};
     QByteArray content;
     bool whole = false;
     QString error;
-    points = {};
     switch (ReadOwnFile(ResumePointsPath(), kResumeReadLimit, &content, &whole, &error)) {
     case OwnFileRead::Read: break;
+    case OwnFileRead::Failed:
+        // Replacing a file that could not be read would lose all of it.
+        keep_ = QStringLiteral("The file was not written: it could not be read (%1).").arg(error);
+        [[fallthrough]];
     case OwnFileRead::Missing:
     case OwnFileRead::Refused:
-    case OwnFileRead::Failed:
         // Nothing to keep yet is no reason to make the file, nor to try a name that is
         // not a file of ours: the first place or volume worth keeping tries it.
         onDisk_ = FormatResumePoints(points);
         return;
     }
-    // The program never writes more than it reads: the rest of a longer file is not
-    // its own, and the last line read may be cut.
+    // Reading stops at the limit, before the line it cuts. What lies beyond is kept by
+    // copying it from the file at a save, rather than holding a file of any size; a
+    // file that is not ours is replaced whole.
     if (!whole) {
-        content.truncate(content.lastIndexOf('\n') + 1);
+        content.truncate(WholeLinesEnd(content));
+        hasTail_ = IsOurs(content);
     }
     points = ParseResumePoints(content);
     onDisk_ = content;
@@ -161,12 +419,47 @@ bool ResumeFile::save(QString* error)
         return true;
     }
     const QByteArray content = FormatResumePoints(points);
-    if (content == onDisk_) {
+    // Nothing worth keeping is no failure, even where nothing may be written.
+    if (!keep_.isEmpty() && content == onDisk_) {
         return true;
     }
-    if (!SaveFileWhole(ResumePointsPath(), content, error)) {
+    QString reason = keep_;
+    if (reason.isEmpty() && write(content, &reason)) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = reason;
+    }
+    return false;
+}
+
+bool ResumeFile::write(const QByteArray& content, QString* reason)
+{
+    if (!hasTail_) {
+        if (content != onDisk_ && !SaveFileWhole(ResumePointsPath(), content, reason)) {
+            return false;
+        }
+        onDisk_ = content;
+        return true;
+    }
+    const QSet<QByteArray> going = points.dropped - goneFromTail_;
+    if (content == onDisk_ && going.isEmpty()) {
+        return true;
+    }
+    QByteArray tail;
+    if (!ReadTail(onDisk_, &tail, reason)) {
+        return false;
+    }
+    const QByteArray rest = going.isEmpty() ? tail : WithoutClipsOf(tail, [&going](const QByteArray& file) {
+        return going.contains(file);
+    });
+    // Only lines go from the tail, so an unchanged size is an unchanged tail.
+    if ((content != onDisk_ || rest.size() != tail.size()) &&
+        !SaveFileWhole(ResumePointsPath(), content + rest, reason)) {
         return false;
     }
     onDisk_ = content;
+    hasTail_ = !rest.isEmpty();
+    goneFromTail_ = points.dropped;
     return true;
 }

@@ -10,10 +10,16 @@
 //   clip 612.480 /home/ann/Films/caf%E9%20au%20lait.mkv
 //
 // A clip's name is its bytes percent-escaped (all but letters, digits, "-._~/"), so any
-// byte survives; clips are listed from the one left last to the oldest.
+// byte survives; clips are listed from the one left last to the oldest. A time is
+// written with three decimals when they give it back exactly, else with as many digits
+// as that takes.
+//
+// Whatever else the file holds (lines of other versions, notes, clips beyond the
+// program's limits) is the user's: it is written back after the program's own lines.
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 struct ResumePoint
@@ -29,13 +35,26 @@ struct ResumePoints
     bool muted = false;
     // The clip left last first.
     QList<ResumePoint> clips;
+    // The lines of the file that the program does not use, in the file's order and
+    // with their own line ends: lines it does not understand and clips beyond its
+    // limits. They are written back after its own lines, byte for byte.
+    QByteArray kept;
+    // Clips the program let go of in this run (forgotten, or pushed out by newer ones).
+    // A kept clip line naming one of them or a clip of the list is not written back,
+    // nor a line naming a dropped clip in the part of the file beyond the read limit:
+    // once the clip's own line is gone, it would bring the clip back at an older time.
+    QSet<QByteArray> dropped;
 };
 
 inline const QString kResumeFileName = QStringLiteral("flickbin.resume");
 // The clips kept at most; the oldest go first.
 inline constexpr int kResumeClipLimit = 500;
-// The file is read up to this size, and written within it, the oldest clips dropped.
+// The file is read up to this size, and the program's own lines are written within it,
+// the oldest clips dropped. What lies beyond is not read but copied at a save.
 inline constexpr qint64 kResumeReadLimit = 256 * 1024;
+// A file larger than this is not rewritten (a save fails and says why): the part beyond
+// the read limit is copied through memory, which this bounds.
+inline constexpr qint64 kResumeKeepLimit = 64 * 1024 * 1024;
 // A clip left this close to its start or its end starts from the beginning next time.
 inline constexpr double kResumeMargin = 5.0;
 
@@ -43,15 +62,20 @@ inline constexpr double kResumeMargin = 5.0;
 bool WorthResuming(double seconds, double duration);
 
 // Records that the clip was left at this time: it becomes the latest, or is forgotten
-// when left near its start or its end (played to the end).
+// when left near its start or its end (played to the end). The oldest clips go when
+// there are more than kResumeClipLimit or their lines would not fit the read limit.
 void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration);
 
 // Where the clip opens: the time it was left at, or 0.
 double ResumePosition(const ResumePoints& points, const QByteArray& file);
 
 // The file's content, and back. A file without the first line is not ours and gives
-// the defaults; a damaged line is skipped, and a clip named twice counts where it
-// comes first.
+// the defaults and nothing kept. In ours, a line counts where it first says something:
+// a later volume, mute or clip of the same name is dropped. A clip left within
+// kResumeMargin of its start is read as starting from the beginning, and is not written
+// back. Clips past kResumeClipLimit, or past what the program's own lines may hold, are
+// kept, as is any line that is not understood. Written back and read again, the
+// content gives the same points and writes the same bytes.
 QByteArray FormatResumePoints(const ResumePoints& points);
 ResumePoints ParseResumePoints(const QByteArray& content);
 
@@ -63,15 +87,29 @@ QString ResumePointsPath();
 class ResumeFile
 {
 public:
-    // A missing, refused or damaged file gives the defaults; a damaged one is replaced
-    // at the next save.
+    // A missing or refused file, or one that is not ours, gives the defaults; one that
+    // is not ours is replaced at the next save. A file that could not be read is kept
+    // as it is: saves fail.
     void read();
-    // Replaces the file whole; false with the reason in *error on failure.
+    // Replaces the file whole, its part beyond the read limit copied from the file as
+    // it is now (but for lines naming dropped clips). False with the reason in *error
+    // on failure, and when the file no longer starts as it was read (another program
+    // changed it) or is larger than kResumeKeepLimit: the file is then kept as it is.
     bool save(QString* error);
 
     ResumePoints points;
 
 private:
+    // Writes the content, and the tail after it, unless the file holds them already.
+    bool write(const QByteArray& content, QString* reason);
+
     bool read_ = false;
+    // Why the file must not be replaced, when it must not.
+    QString keep_;
+    // The file's bytes up to its tail: the part beyond the read limit, from the line
+    // that the limit cut, which is not held here but copied at a save.
     QByteArray onDisk_;
+    bool hasTail_ = false;
+    // Dropped clips whose lines are no longer in the tail: it is not searched again.
+    QSet<QByteArray> goneFromTail_;
 };

@@ -1,12 +1,16 @@
 // The resume file: where clips were left and the volume, written and read back byte
 // for byte whatever the names hold, bounded, and tolerant of what it does not know.
 
+#include "base/lines.h"
 #include "base/resumepoints.h"
 #include "support/testsupport.h"
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing;
 
@@ -33,7 +37,10 @@ void CompareEqual(const ResumePoints& actual, const ResumePoints& expected)
     QCOMPARE(actual.clips.size(), expected.clips.size());
     for (qsizetype index = 0; index < expected.clips.size(); ++index) {
         QCOMPARE(actual.clips.at(index).file, expected.clips.at(index).file);
-        QCOMPARE(actual.clips.at(index).seconds, expected.clips.at(index).seconds);
+        // To the last bit: QCOMPARE would allow for rounding.
+        const double seconds = actual.clips.at(index).seconds;
+        QVERIFY2(seconds == expected.clips.at(index).seconds,
+                 QByteArray::number(seconds, 'g', 17).constData());
     }
 }
 
@@ -58,9 +65,13 @@ private Q_SLOTS:
     void roundTripOfAnyName();
     void leavingKeepsTheLatestFiveHundred();
     void writtenWithinTheReadBound();
-    void damagedContentIsSkipped_data();
-    void damagedContentIsSkipped();
+    void readAndWrittenBack_data();
+    void readAndWrittenBack();
+    void droppedClipDoesNotComeBack_data();
+    void droppedClipDoesNotComeBack();
     void fileReadSavedWhenChangedAndReplacedWhenDamaged();
+    void fileBeyondTheReadLimitKeepsItsTail();
+    void fileThatCannotBeKeptIsNotWritten();
 };
 
 void ResumePointsTest::worthResuming_data()
@@ -163,54 +174,160 @@ void ResumePointsTest::writtenWithinTheReadBound()
     QCOMPARE(read.clips.constFirst().file, points.clips.constFirst().file);
 }
 
-void ResumePointsTest::damagedContentIsSkipped_data()
+void ResumePointsTest::readAndWrittenBack_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<ResumePoints>("expected");
+    QTest::addColumn<QByteArray>("kept");
+    // The content is written back byte for byte.
+    QTest::addColumn<bool>("unchanged");
     const QByteArray first = "flickbin resume 1\r\n";
-    QTest::newRow("empty") << QByteArray() << ResumePoints();
-    QTest::newRow("not ours") << QByteArray("volume 300\r\nclip 10 /a\r\n") << ResumePoints();
-    QTest::newRow("binary") << QByteArray("\x00\xff\x13\nflickbin resume 1\n", 22) << ResumePoints();
-    QTest::newRow("LF and CR line ends")
-        << QByteArray("flickbin resume 1\nvolume 300\rclip 10 /a\n") << Points(300, false, {{"/a", 10.0}});
-    QTest::newRow("bad volumes and mutes")
-        << first + "volume 1001\r\nvolume -1\r\nvolume x\r\nvolume\r\nmuted 2\r\nmuted\r\nmuted 1 \r\n"
-        << ResumePoints();
-    QTest::newRow("bad times")
-        << first + "clip x /a\r\nclip -3 /a\r\nclip 0 /a\r\nclip nan /a\r\nclip inf /a\r\nclip 1e300 /a\r\n"
-        << ResumePoints();
-    QTest::newRow("bad names")
-        << first +
-               "clip 10 \r\nclip 10\r\nclip 10 /a b\r\nclip 10 /a%zz\r\nclip 10 /caf%e9\r\nclip 10 /%41\r\n"
-        << ResumePoints();
-    QTest::newRow("unknown lines among good ones")
-        << first + "speed 2000\r\nclip 10 /a\r\n\r\ngarbage \xff\r\nvolume 250\r\nmuted 1\r\nclip 20 /b\r\n"
-        << Points(250, true, {{"/a", 10.0}, {"/b", 20.0}});
-    QTest::newRow("a clip twice: the first counts") << first + "clip 30 /a\r\nclip 40 /a\r\n"
-                                                    << Points(1000, false, {{"/a", 30.0}});
-    QTest::newRow("cut in a line") << first + "clip 30 /a\r\nclip 4" << Points(1000, false, {{"/a", 30.0}});
-    QTest::newRow("more than the limit") <<
-        [&first] {
-            QByteArray content = first;
-            for (int number = 1; number <= kResumeClipLimit + 20; ++number) {
-                content += "clip 9 /" + QByteArray::number(number) + "\r\n";
-            }
-            return content;
-        }() <<
-        [] {
-            ResumePoints points;
-            for (int number = 1; number <= kResumeClipLimit; ++number) {
-                points.clips.append({"/" + QByteArray::number(number), 9.0});
-            }
-            return points;
-        }();
+    const QByteArray own = first + "volume 1000\r\nmuted 0\r\n";
+    QTest::newRow("empty") << QByteArray() << ResumePoints() << QByteArray() << false;
+    QTest::newRow("not ours") << QByteArray("volume 300\r\nclip 10 /a\r\n") << ResumePoints() << QByteArray()
+                              << false;
+    QTest::newRow("binary") << QByteArray("\x00\xff\x13\nflickbin resume 1\n", 22) << ResumePoints()
+                            << QByteArray() << false;
+    QTest::newRow("the program's own lines")
+        << first + "volume 750\r\nmuted 1\r\nclip 612.480 /a\r\nclip 612.4803333333333 /b\r\n"
+                   "clip 5.000000000000001 /c\r\nclip 100000000.000 /d\r\n"
+        << Points(750, true,
+                  {{"/a", 612.48}, {"/b", 612.4803333333333}, {"/c", 5.000000000000001}, {"/d", 1e8}})
+        << QByteArray() << true;
+    QTest::newRow("LF and CR line ends") << QByteArray("flickbin resume 1\nvolume 300\rclip 10 /a\n")
+                                         << Points(300, false, {{"/a", 10.0}}) << QByteArray() << false;
+    // Three decimals would write 0.000, which reads as no time; the program itself never
+    // keeps a time this close to the start, and opens such a clip from the beginning.
+    QTest::newRow("times at the start")
+        << first + "clip 0.0001 /b\r\nclip 5 /c\r\nclip 0.000 /d\r\nclip 6.25 /e\r\n"
+        << Points(1000, false, {{"/e", 6.25}}) << QByteArray() << false;
+    QTest::newRow("times to the last digit")
+        << first + "clip 1e2 /a\r\nclip 7.1234567890123456789 /b\r\nclip 0006.5 /c\r\n"
+        << Points(1000, false, {{"/a", 100.0}, {"/b", 7.1234567890123456789}, {"/c", 6.5}}) << QByteArray()
+        << false;
+    QTest::newRow("a clip named again: the first line counts")
+        << first + "clip 30 /a\r\nclip 40 /a\r\nclip 0.5 /b\r\nclip 50 /b\r\nclip 60 /%41\r\nclip 70 /A\r\n"
+        << Points(1000, false, {{"/a", 30.0}, {"/A", 60.0}}) << QByteArray() << false;
+    QTest::newRow("volume and mute again: the first counts")
+        << first + "volume 250\r\nmuted 1\r\nvolume 300\r\nmuted 0\r\n"
+        << Points(250, true, {}) << QByteArray() << false;
+    QTest::newRow("lines of other versions and notes, kept with their line ends")
+        << first + "subtitle-delay 0.5\r\n# my note\n\r\nclip 10 /a\rgarbage \xff\r\nvolume 250\r\nspeed "
+                   "2\r\n# end"
+        << Points(250, false, {{"/a", 10.0}})
+        << QByteArray("subtitle-delay 0.5\r\n# my note\n\r\ngarbage \xff\r\nspeed 2\r\n# end") << false;
+    QTest::newRow("unknown lines after the program's own")
+        << own + "clip 10.000 /a\r\nwatched /b\r\n\r\n# the end\r\n"
+        << Points(1000, false, {{"/a", 10.0}}) << QByteArray("watched /b\r\n\r\n# the end\r\n") << true;
+    const QByteArray badVolumes =
+        "volume 1001\r\nvolume -1\r\nvolume x\r\nvolume\r\nmuted 2\r\nmuted\r\nmuted 1 \r\n";
+    QTest::newRow("bad volumes and mutes, kept")
+        << first + badVolumes << ResumePoints() << badVolumes << false;
+    const QByteArray badTimes = "clip x /a\r\nclip -3 /a\r\nclip nan /a\r\nclip inf /a\r\nclip 1e300 /a\r\n";
+    QTest::newRow("bad times, kept") << first + badTimes << ResumePoints() << badTimes << false;
+    const QByteArray badNames = "clip 10 \r\nclip 10\r\nclip 10 /a b\r\nclip 10 /a%zz\r\nclip 10 /a%4\r\n"
+                                "clip 10 /a+b\r\nclip 10 /caf\xe9\r\nclip 10 %\r\n";
+    QTest::newRow("bad names, kept") << first + badNames << ResumePoints() << badNames << false;
+    QTest::newRow("escapes in lower case")
+        << first + "clip 10 /caf%e9%20au%20lait.mkv\r\nclip 20 /caf%E9%20au%20lait.mkv\r\nclip 30 /%2f%7E\r\n"
+        << Points(1000, false, {{"/caf\xe9 au lait.mkv", 10.0}, {"//~", 30.0}}) << QByteArray() << false;
+    QTest::newRow("cut in a line") << first + "clip 30 /a\r\nclip 4" << Points(1000, false, {{"/a", 30.0}})
+                                   << QByteArray("clip 4") << false;
+    // Past the limit, clips are not read but kept, all but the later lines of a clip read.
+    QByteArray clips;
+    ResumePoints limit;
+    for (int number = 1; number <= kResumeClipLimit; ++number) {
+        clips += "clip 9.000 /" + QByteArray::number(number) + "\r\n";
+        limit.clips.append({"/" + QByteArray::number(number), 9.0});
+    }
+    const QByteArray pastTheLimit = "clip 9.000 /501\r\n# note\r\nclip 3 /502\r\nclip 9.000 /501\r\n";
+    QTest::newRow("more than 500 clips") << own + clips + pastTheLimit + "clip 10 /1\r\n"
+                                         << limit << pastTheLimit << false;
+    // Long names: the clips that the program's own lines hold within the read limit.
+    const auto longName = [](int number) {
+        return "/" + QByteArray::number(number).rightJustified(4, '0') + QByteArray(4000, 'x');
+    };
+    constexpr int kLongLine = 4018;
+    const int fitting = static_cast<int>((kResumeReadLimit - own.size()) / kLongLine);
+    QByteArray longLines;
+    ResumePoints longPoints;
+    QByteArray longKept;
+    for (int number = 1; number <= 100; ++number) {
+        const QByteArray line = "clip 9.000 " + longName(number) + "\r\n";
+        QCOMPARE(line.size(), kLongLine);
+        longLines += line;
+        if (number <= fitting) {
+            longPoints.clips.append({longName(number), 9.0});
+        } else {
+            longKept += line;
+        }
+    }
+    QTest::newRow("more than the read limit holds") << own + longLines << longPoints << longKept << true;
 }
 
-void ResumePointsTest::damagedContentIsSkipped()
+void ResumePointsTest::readAndWrittenBack()
 {
     QFETCH(QByteArray, content);
     QFETCH(ResumePoints, expected);
-    CompareEqual(ParseResumePoints(content), expected);
+    QFETCH(QByteArray, kept);
+    QFETCH(bool, unchanged);
+    const ResumePoints read = ParseResumePoints(content);
+    CompareEqual(read, expected);
+    QCOMPARE(read.kept, kept);
+
+    // The program's own lines, then what it keeps, within what it reads back.
+    const QByteArray written = FormatResumePoints(read);
+    QVERIFY(written.endsWith(kept));
+    QVERIFY(written.size() - kept.size() <= kResumeReadLimit);
+    if (unchanged) {
+        QCOMPARE(written, content);
+    }
+    // Read again, the same; written again, the same bytes.
+    const ResumePoints again = ParseResumePoints(written);
+    CompareEqual(again, read);
+    QCOMPARE(again.kept, read.kept);
+    QCOMPARE(FormatResumePoints(again), written);
+}
+
+void ResumePointsTest::droppedClipDoesNotComeBack_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<double>("position");
+    QTest::newRow("a clip of the list, left again") << QByteArray("/1") << 30.0 << 30.0;
+    QTest::newRow("a clip of the list, played to the end") << QByteArray("/1") << 100.0 << 0.0;
+    QTest::newRow("a clip past the limit, left again") << QByteArray("/501") << 30.0 << 30.0;
+    QTest::newRow("a clip past the limit, played to the end") << QByteArray("/501") << 100.0 << 0.0;
+    QTest::newRow("a clip past the limit, left at the start") << QByteArray("/501") << 2.0 << 0.0;
+}
+
+void ResumePointsTest::droppedClipDoesNotComeBack()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(double, seconds);
+    QFETCH(double, position);
+    // 500 clips, then more, each file named twice.
+    QByteArray content = "flickbin resume 1\r\n";
+    for (int number = 1; number <= kResumeClipLimit; ++number) {
+        content += "clip 60 /" + QByteArray::number(number) + "\r\n";
+    }
+    content += "clip 70 /501\r\nclip 80 /502\r\nclip 90 /1\r\nclip 75 /501\r\n";
+    ResumePoints points = ParseResumePoints(content);
+    LeaveClip(points, file, seconds, 100.0);
+    // Room for clips that were past the limit to be read at the next start.
+    LeaveClip(points, "/250", 100.0, 100.0);
+    LeaveClip(points, "/251", 100.0, 100.0);
+    for (int round = 0; round < 2; ++round) {
+        const QByteArray written = FormatResumePoints(points);
+        points = ParseResumePoints(written);
+        QCOMPARE(ResumePosition(points, file), position);
+        QCOMPARE(ResumePosition(points, "/250"), 0.0);
+        const QList<QByteArray> lines = SplitLines(written);
+        const qsizetype named = std::count_if(lines.cbegin(), lines.cend(), [&file](const QByteArray& line) {
+            return line.endsWith(' ' + file);
+        });
+        QCOMPARE(named, position > 0.0 ? 1 : 0);
+    }
 }
 
 void ResumePointsTest::fileReadSavedWhenChangedAndReplacedWhenDamaged()
@@ -266,6 +383,121 @@ void ResumePointsTest::fileReadSavedWhenChangedAndReplacedWhenDamaged()
     struct stat status = {};
     QCOMPARE(::lstat(QFile::encodeName(folder.filePath(kResumeFileName)).constData(), &status), 0);
     QVERIFY(S_ISFIFO(status.st_mode));
+}
+
+namespace {
+
+// A file of ours reaching past the read limit: three clips, notes up to the limit, and
+// beyond it later lines of two of the clips. The limit falls between the CR and the LF
+// of a clip's line: that line is not read, and stays whole.
+QByteArray LongFile()
+{
+    QByteArray content = "flickbin resume 1\r\nvolume 300\r\nmuted 0\r\nclip 60.000 /a\r\nclip 70.000 /b\r\n"
+                         "clip 80.000 /c\r\nsubtitle-delay 0.5\n";
+    const QByteArray cut = "clip 95.000 /d\r";
+    for (int number = 0; content.size() < kResumeReadLimit - 200; ++number) {
+        content += "# note " + QByteArray::number(number) + ' ' + QByteArray(60, 'n') + "\r\n";
+    }
+    content += "# " + QByteArray(kResumeReadLimit - content.size() - cut.size() - 4, 'x') + "\r\n";
+    content += cut;
+    return content + "\nclip 90.000 /a\r\n# after\nclip 99.000 /b\r\n# the end";
+}
+
+} // namespace
+
+void ResumePointsTest::fileBeyondTheReadLimitKeepsItsTail()
+{
+    TempProgramFolder folder;
+    const QByteArray original = LongFile();
+    QCOMPARE(original.mid(kResumeReadLimit - 1, 2), "\r\n");
+    folder.write(kResumeFileName, original);
+    ResumeFile resume;
+    resume.read();
+    CompareEqual(resume.points, Points(300, false, {{"/a", 60.0}, {"/b", 70.0}, {"/c", 80.0}}));
+    QCOMPARE(ResumePosition(resume.points, "/d"), 0.0);
+
+    // Unchanged, it is not written.
+    const ino_t inode = Inode(folder.filePath(kResumeFileName));
+    QString error;
+    QVERIFY2(resume.save(&error), qPrintable(error));
+    QCOMPARE(Inode(folder.filePath(kResumeFileName)), inode);
+
+    // A clip left: its line comes first, and every byte of the file follows.
+    const qsizetype ownLines = original.indexOf("clip 60");
+    LeaveClip(resume.points, "/e", 30.0, 100.0);
+    QVERIFY2(resume.save(&error), qPrintable(error));
+    QByteArray expected = original;
+    expected.insert(ownLines, "clip 30.000 /e\r\n");
+    QCOMPARE(folder.read(kResumeFileName), expected);
+
+    // A clip played to the end goes with its later line beyond the limit, which would
+    // count once the clip's own line is gone; the later line of a clip still listed
+    // never counts, and stays.
+    LeaveClip(resume.points, "/a", 100.0, 100.0);
+    QVERIFY2(resume.save(&error), qPrintable(error));
+    expected.remove(expected.indexOf("clip 60.000 /a\r\n"), 16);
+    expected.remove(expected.indexOf("clip 90.000 /a\r\n"), 16);
+    QCOMPARE(folder.read(kResumeFileName), expected);
+    QVERIFY(expected.endsWith("clip 99.000 /b\r\n# the end"));
+    QVERIFY2(resume.save(&error), qPrintable(error));
+    QCOMPARE(folder.read(kResumeFileName), expected);
+
+    // Read again, as the next start reads it.
+    ResumeFile next;
+    next.read();
+    CompareEqual(next.points, Points(300, false, {{"/e", 30.0}, {"/b", 70.0}, {"/c", 80.0}}));
+    QVERIFY(next.save(nullptr));
+    QCOMPARE(folder.read(kResumeFileName), expected);
+}
+
+void ResumePointsTest::fileThatCannotBeKeptIsNotWritten()
+{
+    TempProgramFolder folder;
+    const QString path = folder.filePath(kResumeFileName);
+    const QByteArray original = LongFile();
+    QString error;
+
+    // Changed by another program since it was read: where the unread part starts is
+    // not known any more.
+    folder.write(kResumeFileName, original);
+    ResumeFile changed;
+    changed.read();
+    QByteArray edited = original;
+    edited.replace("volume 300", "volume 301");
+    folder.write(kResumeFileName, edited);
+    LeaveClip(changed.points, "/e", 30.0, 100.0);
+    QVERIFY(!changed.save(&error));
+    QVERIFY(error.contains(QStringLiteral("changed")));
+    QCOMPARE(folder.read(kResumeFileName), edited);
+
+    // Larger than what is copied through memory (a sparse file: no disk taken).
+    folder.write(kResumeFileName, original);
+    QVERIFY(QFile::resize(path, kResumeKeepLimit + 1));
+    const ino_t inode = Inode(path);
+    ResumeFile large;
+    large.read();
+    CompareEqual(large.points, Points(300, false, {{"/a", 60.0}, {"/b", 70.0}, {"/c", 80.0}}));
+    LeaveClip(large.points, "/e", 30.0, 100.0);
+    error.clear();
+    QVERIFY(!large.save(&error));
+    QVERIFY(error.contains(QStringLiteral("64 MiB")));
+    QCOMPARE(Inode(path), inode);
+    QCOMPARE(QFileInfo(path).size(), kResumeKeepLimit + 1);
+
+    // Not readable: nothing of it is known, so nothing replaces it.
+    if (::geteuid() == 0) {
+        QSKIP("root reads a file of mode 0000");
+    }
+    folder.write(kResumeFileName, "flickbin resume 1\r\nvolume 300\r\n");
+    QVERIFY(QFile::setPermissions(path, {}));
+    ResumeFile unreadable;
+    unreadable.read();
+    unreadable.points.volume = 100;
+    error.clear();
+    QVERIFY(!unreadable.save(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(folder.read(kResumeFileName), QByteArray("flickbin resume 1\r\nvolume 300\r\n"));
 }
 
 QTEST_GUILESS_MAIN(ResumePointsTest)

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void placeKeptAtAPauseAndWhenTheDisplayGoes();
     void resumeFileThatCannotBeWritten_data();
     void resumeFileThatCannotBeWritten();
+    void linesItDoesNotUseAreKept();
 
 private:
     // Starts the copy on the clip and waits until the window has fitted itself to it.
@@ -243,6 +244,47 @@ void ResumeJourneyTest::resumeFileThatCannotBeWritten()
     struct stat status = {};
     QCOMPARE(::lstat(resume.constData(), &status), 0);
     QVERIFY(!S_ISREG(status.st_mode));
+}
+
+void ResumeJourneyTest::linesItDoesNotUseAreKept()
+{
+    InstalledCopy copy;
+    QFile file(copy.filePath(QStringLiteral("flickbin.resume")));
+    const QByteArray name = QFile::encodeName(clip_).toPercentEncoding("/");
+    // Lines of another version and notes, on past the part that is read, and there a
+    // later line of the clip, which does not count while the clip's own line comes first.
+    const QByteArray own = "flickbin resume 1\r\nvolume 900\r\nmuted 1\r\n";
+    QByteArray rest = "subtitle-delay 0.5\r\n# my note\n";
+    while (rest.size() < 300 * 1024) {
+        rest += "# note " + QByteArray(70, 'n') + "\r\n";
+    }
+    const QByteArray later = "clip 20.000 " + name + "\r\n";
+    rest += later + "# the end";
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(own + "clip 0.0001 /gone.mkv\r\n" + rest);
+    file.close();
+    {
+        QProcess flickbin;
+        QVERIFY(startOn(flickbin, copy, clip_));
+        x_->key(QStringLiteral("Right"));
+        x_->key(QStringLiteral("Right"));
+        QTest::qWait(300);
+        QVERIFY(endBySignal(flickbin));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), own + "clip 10.000 " + name + "\r\n" + rest);
+    file.close();
+
+    // Played to the end, the clip goes, and its later line with it: it would count now.
+    {
+        QProcess flickbin;
+        QVERIFY(startOn(flickbin, copy, clip_));
+        x_->key(QStringLiteral("shift+Right"));
+        QTest::qWait(500);
+        QVERIFY(endBySignal(flickbin));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), own + QByteArray(rest).replace(later, ""));
 }
 
 QTEST_GUILESS_MAIN(ResumeJourneyTest)
