@@ -2,8 +2,9 @@
 // program started at the same moment leave exactly one running, the others each
 // say so in their message box and end when it is closed; a copy started after the
 // running one was killed (its lock left behind) runs. One program folder has one
-// writer, however the second copy reaches it, and another user's planted lock folder
-// does not let a second copy in. Driven on a private X server.
+// writer, however the second copy reaches it and whatever its environment, and
+// another user's planted lock folder does not let a second copy in. Driven on a
+// private X server.
 
 #include "base/handover.h"
 #include "base/instancelock.h"
@@ -203,6 +204,8 @@ void SingleInstanceTest::oneFolderOneWriter_data()
     QTest::newRow("a renamed copy of the executable") << "renamed" << true;
     QTest::newRow("another runtime folder") << "runtime" << true;
     QTest::newRow("no runtime folder") << "no runtime" << true;
+    QTest::newRow("no runtime folder, other temp and cache folders") << "elsewhere" << true;
+    QTest::newRow("other runtime, temp and cache folders") << "elsewhere runtime" << true;
     QTest::newRow("through a link to the folder") << "link" << true;
     QTest::newRow("a read-only folder") << "read-only" << true;
     QTest::newRow("a lock folder planted by another user") << "planted" << true;
@@ -251,6 +254,7 @@ void SingleInstanceTest::oneFolderOneWriter()
     InstalledCopy other;
     QTemporaryDir links;
     QTemporaryDir otherRuntime;
+    QTemporaryDir elsewhere;
     QString secondExecutable = executable;
     QProcessEnvironment secondEnvironment = x_->environment();
     secondEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
@@ -262,6 +266,21 @@ void SingleInstanceTest::oneFolderOneWriter()
         secondEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
     } else if (second == QLatin1String("no runtime")) {
         secondEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    } else if (second.startsWith(QLatin1String("elsewhere"))) {
+        // No place of the first start's locks is one the second's environment leads
+        // to: only the lock beside the files is met by both.
+        QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (second == QLatin1String("elsewhere runtime")) {
+            secondEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
+        } else {
+            secondEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        }
+        secondEnvironment.insert(QStringLiteral("TMPDIR"), elsewhere.filePath(QStringLiteral("tmp")));
+        secondEnvironment.insert(QStringLiteral("HOME"), elsewhere.filePath(QStringLiteral("home")));
+        secondEnvironment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                                 elsewhere.filePath(QStringLiteral("cache")));
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("tmp"))));
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("home"))));
     } else if (second == QLatin1String("link")) {
         const QString link = links.filePath(QStringLiteral("program"));
         QVERIFY(QFile::link(folder, link));
@@ -342,6 +361,10 @@ void SingleInstanceTest::oneFolderOneWriter()
     });
     QVERIFY(first->waitForStarted(kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(*first).isEmpty(), kWaitMs);
+    if (!mounted) {
+        // The lock beside the files is there while the copy runs.
+        QVERIFY(QFileInfo(FilesLockPath(folder)).isFile());
+    }
 
     const std::unique_ptr<QProcess> next = launch(secondExecutable, secondEnvironment);
     const auto stopNext = qScopeGuard([&] {
