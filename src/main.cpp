@@ -86,9 +86,11 @@ int main(int argc, char* argv[])
     ShutdownSignals outside;
 
     // A second start given a file hands it to the copy that runs and ends without a
-    // word; when that copy does not take it, start-up refuses as it always has.
+    // word; when that copy is closing, it waits for it to end and starts in its place;
+    // when that copy does not take it, start-up refuses as it always has.
     const QString handOverName = HandOverSocketName(SettingsFolder());
-    if (!line.file.isEmpty() && !Instances().claim() && HandOverToRunningCopy(handOverName, line.file)) {
+    if (!line.file.isEmpty() && !Instances().claim() &&
+        HandOverOrAwaitEnd(handOverName, line.file) == HandOver::Taken) {
         return 0;
     }
     if (ShutdownSignals::signalled()) {
@@ -108,6 +110,9 @@ int main(int argc, char* argv[])
         player.activateWindow();
         player.openFile(file);
     });
+    // A file handed over once the player has begun to close would be lost with it.
+    handOver.refuseFromClose(&player);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &handOver, &HandOverServer::refuseFromNow);
     // Without a listener the program still runs: a second start's file then meets the
     // one-copy refusal, as it would without a hand-over at all.
     if (!handOver.listen(handOverName)) {

@@ -179,6 +179,11 @@ QString InstanceLockAnchorFolder()
     return ChooseLockFolder(false, nullptr);
 }
 
+QString FilesLockPath(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral(".flickbin.lock"));
+}
+
 HeldLock::~HeldLock()
 {
     release();
@@ -198,6 +203,11 @@ void HeldLock::release()
 
 HeldLock::Outcome HeldLock::tryLock(const QString& path)
 {
+    return lock(path, true);
+}
+
+HeldLock::Outcome HeldLock::lock(const QString& path, bool forWriting)
+{
     if (fd_ >= 0) {
         return Outcome::Held;
     }
@@ -206,8 +216,10 @@ HeldLock::Outcome HeldLock::tryLock(const QString& path)
     for (int attempt = 0; attempt < 10; ++attempt) {
         // Never through a link, and only a plain file of this user's: the folder is
         // checked, but the lock must not rest on that alone.
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                              S_IRUSR | S_IWUSR);
+        const int fd =
+            ::open(name.constData(),
+                   (forWriting ? O_RDWR : O_RDONLY) | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                   S_IRUSR | S_IWUSR);
         if (fd < 0) {
             error_ = errno == ELOOP ? QStringLiteral("it is a symbolic link") : Reason(errno);
             return Outcome::Failed;
@@ -229,10 +241,10 @@ HeldLock::Outcome HeldLock::tryLock(const QString& path)
         if (::lstat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             // Who holds it, for a person looking, in the form Qt's own lock files have.
-            const QByteArray holder = QByteArray::number(static_cast<qlonglong>(::getpid())) + '\n' +
-                                      QCoreApplication::applicationName().toUtf8() + '\n' +
-                                      QSysInfo::machineHostName().toUtf8() + '\n';
-            if (::ftruncate(fd, 0) == 0) {
+            if (forWriting && ::ftruncate(fd, 0) == 0) {
+                const QByteArray holder = QByteArray::number(static_cast<qlonglong>(::getpid())) + '\n' +
+                                          QCoreApplication::applicationName().toUtf8() + '\n' +
+                                          QSysInfo::machineHostName().toUtf8() + '\n';
                 (void)!::write(fd, holder.constData(), static_cast<std::size_t>(holder.size()));
             }
             fd_ = fd;
@@ -244,4 +256,14 @@ HeldLock::Outcome HeldLock::tryLock(const QString& path)
     }
     error_ = QStringLiteral("it keeps being replaced");
     return Outcome::Failed;
+}
+
+HeldLock::Outcome HeldLock::tryLockBesideFiles(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    if (::access(path.constData(), F_OK) != 0 && errno == ENOENT) {
+        MakeParents(path);
+        ::mkdir(path.constData(), S_IRWXU);
+    }
+    return lock(FilesLockPath(folder), false);
 }

@@ -27,6 +27,11 @@ QString InstanceLockFolder(QStringList* refused = nullptr);
 // from another login on the same machine is refused too.
 QString InstanceLockAnchorFolder();
 
+// The lock kept beside the files it guards: a hidden file of the program's own in the
+// folder that holds them. The places above are found through the environment; this
+// one is met by every copy on those files, whatever its environment says.
+QString FilesLockPath(const QString& folder);
+
 // The lock itself: flock() on the file, which the system lets go of however the holder
 // ends, so a lock left by a copy that died is simply taken. Nothing of it is synced to
 // disk: a lock needs no durability, and a sync costs every start a disk write.
@@ -44,11 +49,19 @@ public:
     // does; Failed: the file could not be made or locked, or is not a plain file of
     // this user's (error() says why).
     Outcome tryLock(const QString& path);
+    // tryLock() on FilesLockPath(folder), making a missing folder first as the program
+    // makes the user's folders it keeps files in (each missing level for the user
+    // alone): the first start on them meets the next one there too. The file is only
+    // read: one held open for writing would keep its file system from being remounted
+    // read-only while the program runs, which the program otherwise lives through.
+    Outcome tryLockBesideFiles(const QString& folder);
     bool isHeld() const { return fd_ >= 0; }
     void release();
     QString error() const { return error_; }
 
 private:
+    Outcome lock(const QString& path, bool forWriting);
+
     int fd_ = -1;
     QByteArray path_;
     QString error_;

@@ -120,7 +120,24 @@ public:
         const QString anchor = InstanceLockAnchorFolder();
         if (!anchor.isEmpty() && anchor != folder &&
             anchor_.tryLock(QDir(anchor).filePath(name)) == HeldLock::Outcome::HeldElsewhere) {
-            lock_.release();
+            releaseAll();
+            return false;
+        }
+        // Beside the files themselves, where a start whose environment leads to none of
+        // the places above (another temporary folder, no runtime folder) meets this one
+        // too. A folder that will not take the lock (read-only, a file system without
+        // locks, a name planted there) does not stop the start: the locks above still
+        // keep out every start of this user's usual environments, and refusing would
+        // leave the files unusable for a reason the user may not be able to mend.
+        const QString settings = SettingsFolder();
+        const QString movieList = MovieListFolder();
+        const bool besideElsewhere =
+            (!settings.isEmpty() &&
+             settings_.tryLockBesideFiles(settings) == HeldLock::Outcome::HeldElsewhere) ||
+            (!movieList.isEmpty() && movieList != settings &&
+             movieList_.tryLockBesideFiles(movieList) == HeldLock::Outcome::HeldElsewhere);
+        if (besideElsewhere) {
+            releaseAll();
             return false;
         }
         return true;
@@ -137,8 +154,17 @@ private:
             .arg(QDir::toNativeSeparators(SettingsFolder()), reason);
     }
 
+    void releaseAll()
+    {
+        for (HeldLock* lock : {&lock_, &anchor_, &settings_, &movieList_}) {
+            lock->release();
+        }
+    }
+
     HeldLock lock_;
     HeldLock anchor_;
+    HeldLock settings_;
+    HeldLock movieList_;
     QString failure_;
 };
 

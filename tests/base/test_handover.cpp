@@ -1,9 +1,14 @@
 // Handing a second start's file to the running copy: the name arrives as the same
 // bytes, the socket is the user's alone, a socket left by a dead copy is taken over,
 // a caller that sends nonsense is dropped without harming the next, another user is
-// not heard, and receipt is answered while the running copy's windows are busy.
+// not heard, and receipt is answered while the running copy's windows are busy. A file
+// is opened only when its caller heard that it was taken: one that left first gets
+// nothing, callers that never speak keep no second start waiting, and a copy that has
+// begun to close takes nothing, tells the second start so, and passes on a file it
+// took just before.
 
 #include "base/handover.h"
+#include "base/seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +19,12 @@
 #include <QtEndian>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
 #include <future>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -55,6 +62,28 @@ QByteArray Message(const QByteArray& path)
     return out + path;
 }
 
+// The single-instance lock as a second start waiting for a closing copy finds it:
+// free from the given claim on (never when 0).
+class ClaimedAfter final : public InstanceGuard
+{
+public:
+    explicit ClaimedAfter(int claims)
+        : until_(claims)
+    {
+        SetInstances(this);
+    }
+    ~ClaimedAfter() override { SetInstances(nullptr); }
+    ClaimedAfter(const ClaimedAfter&) = delete;
+    ClaimedAfter& operator=(const ClaimedAfter&) = delete;
+
+    bool claim() override { return ++claims >= until_ && until_ > 0; }
+
+    std::atomic<int> claims{0};
+
+private:
+    const int until_;
+};
+
 } // namespace
 
 class HandOverTest : public QObject
@@ -74,11 +103,21 @@ private Q_SLOTS:
     void receiptIsAnsweredWhileTheWindowsAreBusy();
     void silentCallerHoldsUpNeitherTheNextNorTheEnd();
     void anotherUserIsNotHeard();
+    void idleCallersKeepNoSecondStartWaiting_data();
+    void idleCallersKeepNoSecondStartWaiting();
+    void callerGoneBeforeItsAnswerGetsNothing_data();
+    void callerGoneBeforeItsAnswerGetsNothing();
+    void closingCopyTakesNothing_data();
+    void closingCopyTakesNothing();
+    void secondStartToldClosingWaits_data();
+    void secondStartToldClosingWaits();
+    void fileTakenAsTheCloseBeginsIsPassedOn_data();
+    void fileTakenAsTheCloseBeginsIsPassedOn();
 
 private:
     // Hands over from another thread, as the second process would, while this thread's
     // event loop serves.
-    static std::future<bool> handOver(const QString& name, const QByteArray& path)
+    static std::future<HandOver> handOver(const QString& name, const QByteArray& path)
     {
         return std::async(std::launch::async,
                           [name, path] { return HandOverToRunningCopy(name, path, 20000); });
@@ -114,7 +153,7 @@ void HandOverTest::fileArrivesAsItsBytes()
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
     QCOMPARE(received.at(0).at(0).toByteArray(), path);
     QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
-    QVERIFY(sent.get());
+    QCOMPARE(sent.get(), HandOver::Taken);
 }
 
 void HandOverTest::socketIsTheUsersAlone()
@@ -150,7 +189,7 @@ void HandOverTest::socketOfADeadCopyIsTakenOver()
     auto sent = handOver(name_, "/v/clip.mkv");
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
-    QVERIFY(sent.get());
+    QCOMPARE(sent.get(), HandOver::Taken);
 }
 
 void HandOverTest::nonsenseIsDroppedAndTheNextCallerServed()
@@ -172,16 +211,16 @@ void HandOverTest::nonsenseIsDroppedAndTheNextCallerServed()
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
     QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("/v/clip.mkv"));
     QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
-    QVERIFY(sent.get());
+    QCOMPARE(sent.get(), HandOver::Taken);
     QTRY_VERIFY_WITH_TIMEOUT(relative.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
-    relative.get();
+    QCOMPARE(relative.get(), HandOver::NotTaken);
     QCOMPARE(received.size(), 1);
 }
 
 void HandOverTest::noRunningCopyMeansNotHandedOver()
 {
-    QVERIFY(!HandOverToRunningCopy(name_, "/v/clip.mkv", 2000));
-    QVERIFY(!HandOverToRunningCopy(QString(), "/v/clip.mkv", 2000));
+    QCOMPARE(HandOverToRunningCopy(name_, "/v/clip.mkv", 2000), HandOver::NotTaken);
+    QCOMPARE(HandOverToRunningCopy(QString(), "/v/clip.mkv", 2000), HandOver::NotTaken);
 }
 
 // The copy holding the lock may not listen yet when the second start asks.
@@ -194,7 +233,7 @@ void HandOverTest::copyStillStartingIsWaitedFor()
     QVERIFY(server.listen(name_));
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
-    QVERIFY(sent.get());
+    QCOMPARE(sent.get(), HandOver::Taken);
 }
 
 void HandOverTest::sameFolderSameNameOtherFolderOther()
@@ -218,7 +257,7 @@ void HandOverTest::receiptIsAnsweredWhileTheWindowsAreBusy()
     clock.start();
     std::atomic<qint64> answeredAt{-1};
     auto sent = std::async(std::launch::async, [&] {
-        const bool taken = HandOverToRunningCopy(name_, "/v/clip.mkv", 20000);
+        const HandOver taken = HandOverToRunningCopy(name_, "/v/clip.mkv", 20000);
         answeredAt = clock.elapsed();
         return taken;
     });
@@ -226,7 +265,7 @@ void HandOverTest::receiptIsAnsweredWhileTheWindowsAreBusy()
     QThread::sleep(4);
     const qint64 busyUntil = clock.elapsed();
     QCOMPARE(sent.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    QVERIFY(sent.get());
+    QCOMPARE(sent.get(), HandOver::Taken);
     QVERIFY2(answeredAt.load() < busyUntil, qPrintable(QString::number(answeredAt.load())));
     // Handled only on this thread, once it is free again.
     QCOMPARE(received.size(), 0);
@@ -245,7 +284,7 @@ void HandOverTest::silentCallerHoldsUpNeitherTheNextNorTheEnd()
     QVERIFY(silent >= 0);
     auto sent = handOver(name_, "/v/clip.mkv");
     QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 5000);
-    QVERIFY(sent.get());
+    QCOMPARE(sent.get(), HandOver::Taken);
     QTRY_COMPARE(received.size(), 1);
     QElapsedTimer clock;
     clock.start();
@@ -304,7 +343,209 @@ void HandOverTest::anotherUserIsNotHeard()
     QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
     QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("/v/clip.mkv"));
     QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
-    QVERIFY(sent.get());
+    QCOMPARE(sent.get(), HandOver::Taken);
+}
+
+// Callers that connect and never finish, more of them than are served at once: a
+// second start is still answered within its own patience, and nothing is opened when
+// they leave.
+void HandOverTest::idleCallersKeepNoSecondStartWaiting_data()
+{
+    QTest::addColumn<int>("silent");
+    QTest::addColumn<int>("partWay");
+    QTest::newRow("100 silent") << 100 << 0;
+    QTest::newRow("300 silent") << 300 << 0;
+    QTest::newRow("100 part-way through a message") << 0 << 100;
+    QTest::newRow("200 of each") << 200 << 200;
+}
+
+void HandOverTest::idleCallersKeepNoSecondStartWaiting()
+{
+    QFETCH(int, silent);
+    QFETCH(int, partWay);
+    HandOverServer server;
+    QSignalSpy received(&server, &HandOverServer::fileReceived);
+    QVERIFY(server.listen(name_));
+    const QByteArray socket = QFile::encodeName(name_);
+    std::vector<int> idle;
+    const auto leave = qScopeGuard([&idle] {
+        for (const int fd : idle) {
+            ::close(fd);
+        }
+    });
+    for (int i = 0; i < silent + partWay; ++i) {
+        idle.push_back(Connect(socket, i < silent ? QByteArray() : Message("/v/never.mkv").left(6)));
+        QVERIFY(idle.back() >= 0);
+    }
+    // The program's own patience, not the tests' longer one.
+    auto sent =
+        std::async(std::launch::async, [this] { return HandOverToRunningCopy(name_, "/v/clip.mkv"); });
+    QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+    QCOMPARE(sent.get(), HandOver::Taken);
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
+    QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("/v/clip.mkv"));
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+    idle.clear();
+    QTest::qWait(300);
+    QCOMPARE(received.size(), 1);
+}
+
+// A caller that did not stay for its answer, or broke the exchange, is no second start
+// that was told its file was taken: the file is not opened.
+void HandOverTest::callerGoneBeforeItsAnswerGetsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("leaves after its message") << "leaves";
+    QTest::newRow("leaves after the first answer") << "answered";
+    QTest::newRow("says something else than that it is there") << "other";
+    QTest::newRow("says it is there before it is answered") << "early";
+}
+
+void HandOverTest::callerGoneBeforeItsAnswerGetsNothing()
+{
+    QFETCH(QString, how);
+    HandOverServer server;
+    QSignalSpy received(&server, &HandOverServer::fileReceived);
+    QVERIFY(server.listen(name_));
+    const QByteArray message = Message("/v/lost.mkv");
+    const int fd = Connect(QFile::encodeName(name_), how == QLatin1String("early") ? message + '!' : message);
+    QVERIFY(fd >= 0);
+    const timeval patience{20, 0};
+    QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience)), 0);
+    char answer = 0;
+    if (how == QLatin1String("answered") || how == QLatin1String("other")) {
+        QCOMPARE(::recv(fd, &answer, 1, 0), 1);
+    }
+    if (how == QLatin1String("other")) {
+        QCOMPARE(::send(fd, "x", 1, MSG_NOSIGNAL), 1);
+    }
+    if (how == QLatin1String("other") || how == QLatin1String("early")) {
+        // Dropped without a word.
+        QCOMPARE(::recv(fd, &answer, 1, 0), 0);
+    }
+    ::close(fd);
+    auto sent = handOver(name_, "/v/next.mkv");
+    QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+    QCOMPARE(sent.get(), HandOver::Taken);
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
+    QTest::qWait(200);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(0).toByteArray(), QByteArray("/v/next.mkv"));
+}
+
+// Once shutdown has begun (the window is asked to close, or the program is about to
+// quit), a second start is told so and nothing it sends is opened.
+void HandOverTest::closingCopyTakesNothing_data()
+{
+    QTest::addColumn<bool>("byClose");
+    QTest::newRow("told that shutdown has begun") << false;
+    QTest::newRow("its window asked to close") << true;
+}
+
+void HandOverTest::closingCopyTakesNothing()
+{
+    QFETCH(bool, byClose);
+    HandOverServer server;
+    QSignalSpy received(&server, &HandOverServer::fileReceived);
+    QVERIFY(server.listen(name_));
+    auto before = handOver(name_, "/v/before.mkv");
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
+    QCOMPARE(before.get(), HandOver::Taken);
+    QObject window;
+    server.refuseFromClose(&window);
+    if (byClose) {
+        QEvent close(QEvent::Close);
+        QCoreApplication::sendEvent(&window, &close);
+    } else {
+        server.refuseFromNow();
+    }
+    auto sent = handOver(name_, "/v/clip.mkv");
+    QTRY_VERIFY_WITH_TIMEOUT(sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+    QCOMPARE(sent.get(), HandOver::Closing);
+    QTest::qWait(200);
+    QCOMPARE(received.size(), 1);
+}
+
+// A second start told "closing" waits: until the closing copy has ended (its lock is
+// then this start's, and it goes on to open the file itself), or until a copy started
+// meanwhile takes the file, or, at most, for its patience.
+void HandOverTest::secondStartToldClosingWaits_data()
+{
+    QTest::addColumn<int>("claimedAt");
+    QTest::addColumn<bool>("takenOver");
+    QTest::addColumn<int>("patienceMs");
+    QTest::addColumn<HandOver>("outcome");
+    QTest::newRow("the closing copy ends") << 3 << false << 20000 << HandOver::Closing;
+    QTest::newRow("a copy started meanwhile takes it") << 0 << true << 20000 << HandOver::Taken;
+    QTest::newRow("still closing when the patience ends") << 0 << false << 500 << HandOver::Closing;
+}
+
+void HandOverTest::secondStartToldClosingWaits()
+{
+    QFETCH(int, claimedAt);
+    QFETCH(bool, takenOver);
+    QFETCH(int, patienceMs);
+    QFETCH(HandOver, outcome);
+    HandOverServer closing;
+    QVERIFY(closing.listen(name_));
+    closing.refuseFromNow();
+    HandOverServer next;
+    QSignalSpy received(&next, &HandOverServer::fileReceived);
+    ClaimedAfter lock(claimedAt);
+    auto waited = std::async(std::launch::async, [this, patienceMs] {
+        return HandOverOrAwaitEnd(name_, "/v/clip.mkv", patienceMs);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(lock.claims.load() >= 1, 20000);
+    if (takenOver) {
+        QVERIFY(next.listen(name_));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(waited.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 30000);
+    QCOMPARE(waited.get(), outcome);
+    if (claimedAt > 0) {
+        QCOMPARE(lock.claims.load(), claimedAt);
+    }
+    if (takenOver) {
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
+    }
+    QTest::qWait(200);
+    QCOMPARE(received.size(), takenOver ? 1 : 0);
+}
+
+// A file taken just as the close begins, before this copy's windows could open it,
+// is not lost: it goes to a new start of the program, as its bytes.
+void HandOverTest::fileTakenAsTheCloseBeginsIsPassedOn_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("plain") << QByteArray("/v/clip.mkv");
+    QTest::newRow("not UTF-8, spaces") << QByteArray("/v/caf\xe9 au lait.mkv");
+}
+
+void HandOverTest::fileTakenAsTheCloseBeginsIsPassedOn()
+{
+    QFETCH(QByteArray, path);
+    const QString program = dir_->filePath(QStringLiteral("program"));
+    {
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.given\"\n");
+    }
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    HandOverServer server;
+    QSignalSpy received(&server, &HandOverServer::fileReceived);
+    server.setProgramForLateFiles(QFile::encodeName(program));
+    QVERIFY(server.listen(name_));
+    // Handed over while this thread runs no events: taken, not yet reported.
+    QCOMPARE(HandOverToRunningCopy(name_, path, 20000), HandOver::Taken);
+    server.refuseFromNow();
+    const QString given = program + QStringLiteral(".given");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(given).size() > 0, 20000);
+    QFile out(given);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), path);
+    QTest::qWait(200);
+    QCOMPARE(received.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(HandOverTest)

@@ -2,8 +2,11 @@
 // program started at the same moment leave exactly one running, the others each
 // say so in their message box and end when it is closed; a copy started after the
 // running one was killed (its lock left behind) runs. One program folder has one
-// writer, however the second copy reaches it, and another user's planted lock folder
-// does not let a second copy in. Driven on a private X server.
+// writer, however the second copy reaches it and whatever its environment, and
+// another user's planted lock folder does not let a second copy in. A second start
+// given a file is told the truth: it is heard while idle callers crowd the running
+// copy's socket, and while that copy closes it waits and then starts by itself.
+// Driven on a private X server.
 
 #include "base/handover.h"
 #include "base/instancelock.h"
@@ -19,9 +22,12 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace testing;
@@ -41,6 +47,21 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A caller that connects to the socket and says nothing; -1 when it cannot.
+int ConnectSilently(const QString& socket)
+{
+    const QByteArray path = QFile::encodeName(socket);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject
@@ -52,10 +73,16 @@ private Q_SLOTS:
     void tenAtOnceLeaveOneAndAStaleLockIsTakenOver();
     void oneFolderOneWriter_data();
     void oneFolderOneWriter();
+    void secondStartHeardAmongIdleCallers();
+    void secondStartWhileTheFirstCloses();
 
 private:
     QStringList visibleWindows(const QStringList& how) const;
-    std::unique_ptr<QProcess> start(const InstalledCopy& copy) const;
+    QStringList windowsOf(const QProcess& process) const;
+    std::unique_ptr<QProcess> start(const QString& executable, const QStringList& arguments = {}) const;
+    std::unique_ptr<QProcess> start(const InstalledCopy& copy) const { return start(copy.executable()); }
+    // The running copy's hand-over socket, for copies started by start().
+    QString socketOf(const QString& folder) const;
 
     std::unique_ptr<XSession> x_;
     std::unique_ptr<QTemporaryDir> runtime_;
@@ -81,15 +108,27 @@ QStringList SingleInstanceTest::visibleWindows(const QStringList& how) const
     return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
 }
 
-std::unique_ptr<QProcess> SingleInstanceTest::start(const InstalledCopy& copy) const
+QStringList SingleInstanceTest::windowsOf(const QProcess& process) const
+{
+    return visibleWindows({QStringLiteral("--pid"), QString::number(process.processId())});
+}
+
+std::unique_ptr<QProcess> SingleInstanceTest::start(const QString& executable,
+                                                    const QStringList& arguments) const
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = x_->environment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(copy.executable(), {});
+    process->start(executable, arguments);
     return process;
+}
+
+QString SingleInstanceTest::socketOf(const QString& folder) const
+{
+    return QDir(runtime_->path())
+        .filePath(InstanceLockName(folder).replace(QLatin1String(".lock"), QLatin1String(".socket")));
 }
 
 void SingleInstanceTest::tenAtOnceLeaveOneAndAStaleLockIsTakenOver()
@@ -103,6 +142,7 @@ void SingleInstanceTest::tenAtOnceLeaveOneAndAStaleLockIsTakenOver()
     }
 
     std::vector<std::unique_ptr<QProcess>> copies;
+    copies.reserve(kCopies);
     for (int i = 0; i < kCopies; ++i) {
         copies.push_back(start(copy));
     }
@@ -203,6 +243,8 @@ void SingleInstanceTest::oneFolderOneWriter_data()
     QTest::newRow("a renamed copy of the executable") << "renamed" << true;
     QTest::newRow("another runtime folder") << "runtime" << true;
     QTest::newRow("no runtime folder") << "no runtime" << true;
+    QTest::newRow("no runtime folder, other temp and cache folders") << "elsewhere" << true;
+    QTest::newRow("other runtime, temp and cache folders") << "elsewhere runtime" << true;
     QTest::newRow("through a link to the folder") << "link" << true;
     QTest::newRow("a read-only folder") << "read-only" << true;
     QTest::newRow("a lock folder planted by another user") << "planted" << true;
@@ -251,6 +293,7 @@ void SingleInstanceTest::oneFolderOneWriter()
     InstalledCopy other;
     QTemporaryDir links;
     QTemporaryDir otherRuntime;
+    QTemporaryDir elsewhere;
     QString secondExecutable = executable;
     QProcessEnvironment secondEnvironment = x_->environment();
     secondEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
@@ -262,6 +305,21 @@ void SingleInstanceTest::oneFolderOneWriter()
         secondEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
     } else if (second == QLatin1String("no runtime")) {
         secondEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    } else if (second.startsWith(QLatin1String("elsewhere"))) {
+        // No place of the first start's locks is one the second's environment leads
+        // to: only the lock beside the files is met by both.
+        QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (second == QLatin1String("elsewhere runtime")) {
+            secondEnvironment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
+        } else {
+            secondEnvironment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        }
+        secondEnvironment.insert(QStringLiteral("TMPDIR"), elsewhere.filePath(QStringLiteral("tmp")));
+        secondEnvironment.insert(QStringLiteral("HOME"), elsewhere.filePath(QStringLiteral("home")));
+        secondEnvironment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                                 elsewhere.filePath(QStringLiteral("cache")));
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("tmp"))));
+        QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("home"))));
     } else if (second == QLatin1String("link")) {
         const QString link = links.filePath(QStringLiteral("program"));
         QVERIFY(QFile::link(folder, link));
@@ -311,9 +369,6 @@ void SingleInstanceTest::oneFolderOneWriter()
         process->start(program, {});
         return process;
     };
-    const auto windowsOf = [this](const QProcess& process) {
-        return visibleWindows({QStringLiteral("--pid"), QString::number(process.processId())});
-    };
     const QStringList byCaption{QStringLiteral("--name"),
                                 QLatin1Char('^') + kMessageCaption + QLatin1Char('$')};
     QProcessEnvironment firstEnvironment = x_->environment();
@@ -342,6 +397,10 @@ void SingleInstanceTest::oneFolderOneWriter()
     });
     QVERIFY(first->waitForStarted(kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(*first).isEmpty(), kWaitMs);
+    if (!mounted) {
+        // The lock beside the files is there while the copy runs.
+        QVERIFY(QFileInfo(FilesLockPath(folder)).isFile());
+    }
 
     const std::unique_ptr<QProcess> next = launch(secondExecutable, secondEnvironment);
     const auto stopNext = qScopeGuard([&] {
@@ -382,6 +441,140 @@ void SingleInstanceTest::oneFolderOneWriter()
             QStringList({lockName, socketName}));
         QVERIFY(!QFileInfo::exists(victim));
     }
+}
+
+// A hundred callers hold the running copy's socket and say nothing: a second start
+// given a file is still heard within its own patience, ends, and the file opens.
+void SingleInstanceTest::secondStartHeardAmongIdleCallers()
+{
+    InstalledCopy copy;
+    if (!QFileInfo::exists(copy.filePath(QStringLiteral("libflickbin-mpv.so")))) {
+        QSKIP("the video engine is not built");
+    }
+    const std::unique_ptr<QProcess> first = start(copy);
+    const auto stop = qScopeGuard([&] { EndProcess(*first, 10000); });
+    QVERIFY(first->waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(*first).isEmpty(), kWaitMs);
+    const QString player = windowsOf(*first).constLast();
+    const QRect idleWindow = x_->windowGeometry(player);
+
+    std::vector<int> idle;
+    const auto leave = qScopeGuard([&idle] {
+        for (const int fd : idle) {
+            ::close(fd);
+        }
+    });
+    const QString socket = socketOf(copy.folder());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), kWaitMs);
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(ConnectSilently(socket));
+        QVERIFY(idle.back() >= 0);
+    }
+    const std::unique_ptr<QProcess> second =
+        start(copy.executable(), {ClipPath(QStringLiteral("clip-176x144.mkv"))});
+    const auto stopSecond = qScopeGuard([&] { EndProcess(*second); });
+    // Ended without a word: a refused start would wait on its message box.
+    QVERIFY(second->waitForFinished(kWaitMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    // The player window grows to hold the clip.
+    QTRY_VERIFY_WITH_TIMEOUT(x_->windowGeometry(player).height() > idleWindow.height(), kWaitMs);
+    QVERIFY(visibleWindows({QStringLiteral("--name"), QLatin1Char('^') + kMessageCaption + QLatin1Char('$')})
+                .isEmpty());
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+// The first copy's close waits on the user (its settings cannot be saved, and it asks
+// whether to try again): a second start given a file then is told that the first is
+// closing, waits for it to end, and starts by itself with the file.
+void SingleInstanceTest::secondStartWhileTheFirstCloses()
+{
+    InstalledCopy copy;
+    if (!QFileInfo::exists(copy.filePath(QStringLiteral("libflickbin-mpv.so")))) {
+        QSKIP("the video engine is not built");
+    }
+    // The settings file is a link to a file in a folder whose saves fail on demand:
+    // the program folder itself stays writable, so that the second start chooses it
+    // too. The folder is a small file system of its own for root, whom permissions do
+    // not stop; for anyone else its write permission does.
+    QTemporaryDir target;
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted) {
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), target.path()});
+        }
+    });
+    if (::geteuid() == 0) {
+        mounted = QProcess::execute(QStringLiteral("mount"),
+                                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                     QStringLiteral("size=1m"), QStringLiteral("tmpfs"), target.path()}) == 0;
+        if (!mounted) {
+            QSKIP("failing saves for root need a file system of their own, which cannot be mounted here");
+        }
+    }
+    const auto setWritable = [&](bool writable) {
+        if (mounted) {
+            return QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-o"),
+                                      writable ? QStringLiteral("remount,rw") : QStringLiteral("remount,ro"),
+                                      target.path()}) == 0;
+        }
+        return QFile::setPermissions(target.path(),
+                                     QFile::ReadOwner | QFile::ExeOwner |
+                                         (writable ? QFile::WriteOwner : QFile::Permissions()));
+    };
+    const auto writableAgain = qScopeGuard([&] { setWritable(true); });
+    const QString settingsFile = target.filePath(QStringLiteral("flickbin.fil"));
+    QFile settings(settingsFile);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(kSettings);
+    settings.close();
+    QVERIFY(QFile::link(settingsFile, copy.filePath(QStringLiteral("flickbin.fil"))));
+    const QString executable = copy.executable();
+
+    const std::unique_ptr<QProcess> first = start(executable);
+    const auto stop = qScopeGuard([&] { EndProcess(*first); });
+    QVERIFY(first->waitForStarted(kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowsOf(*first).isEmpty(), kWaitMs);
+    const QString player = windowsOf(*first).constLast();
+    const int idleHeight = x_->windowGeometry(player).height();
+
+    QVERIFY(setWritable(false));
+    x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), player});
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+    const QStringList retryBox{QStringLiteral("--pid"), QString::number(first->processId()),
+                               QStringLiteral("--name"), QStringLiteral("^Flickbin 1\\.40$")};
+    QStringList asked;
+    QTRY_VERIFY_WITH_TIMEOUT(!(asked = visibleWindows(retryBox)).isEmpty(), kWaitMs);
+
+    const std::unique_ptr<QProcess> second =
+        start(executable, {ClipPath(QStringLiteral("clip-176x144.mkv"))});
+    const auto stopSecond = qScopeGuard([&] { EndProcess(*second, 10000); });
+    QVERIFY(second->waitForStarted(kWaitMs));
+    // It waits, without a window, while the first asks.
+    QTest::qWait(2000);
+    QCOMPARE(second->state(), QProcess::Running);
+    QVERIFY(windowsOf(*second).isEmpty());
+
+    QVERIFY(setWritable(true));
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), asked.constFirst()});
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+    QVERIFY(first->waitForFinished(kWaitMs));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+    QVERIFY(ReadAll(settingsFile).startsWith(".main\r\nkept\r\n"));
+
+    // Then the second runs as the one copy, with the clip open.
+    QStringList windows;
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = windowsOf(*second)).isEmpty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(x_->windowGeometry(windowsOf(*second).constLast()).height() > idleHeight,
+                             kWaitMs);
+    QVERIFY(visibleWindows({QStringLiteral("--name"), QLatin1Char('^') + kMessageCaption + QLatin1Char('$')})
+                .isEmpty());
+    QCOMPARE(second->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)
