@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
     // when that copy does not take it, start-up refuses as it always has.
     const QString handOverName = HandOverSocketName(SettingsFolder());
     if (!line.file.isEmpty() && !Instances().claim() &&
-        HandOverOrAwaitEnd(handOverName, line.file) == HandOver::Taken) {
+        HandOverOrAwaitEnd(handOverName, line.file, 20000, &ShutdownSignals::signalled) == HandOver::Taken) {
         return 0;
     }
     if (ShutdownSignals::signalled()) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -99,5 +100,7 @@ HandOver HandOverToRunningCopy(const QString& name, const QByteArray& path, int 
 // and when the running copy is closing, waits up to `closingPatienceMs` for it to end
 // (its single-instance lock claimed by this process, Instances().claim()), then lets
 // this start go on and open the file itself; a copy that took over meanwhile is handed
-// the file instead. Taken means this start has nothing more to do.
-HandOver HandOverOrAwaitEnd(const QString& name, const QByteArray& path, int closingPatienceMs = 20000);
+// the file instead. Taken means this start has nothing more to do. The wait ends early
+// once `givenUp` says so (the start has been told to end).
+HandOver HandOverOrAwaitEnd(const QString& name, const QByteArray& path, int closingPatienceMs = 20000,
+                            const std::function<bool()>& givenUp = {});

@@ -116,12 +116,13 @@ HandOver HandOverToRunningCopy(const QString& name, const QByteArray& path, int 
     return answer == kClosing ? HandOver::Closing : HandOver::NotTaken;
 }
 
-HandOver HandOverOrAwaitEnd(const QString& name, const QByteArray& path, int closingPatienceMs)
+HandOver HandOverOrAwaitEnd(const QString& name, const QByteArray& path, int closingPatienceMs,
+                            const std::function<bool()>& givenUp)
 {
     HandOver outcome = HandOverToRunningCopy(name, path);
     QElapsedTimer clock;
     clock.start();
-    while (outcome == HandOver::Closing && clock.elapsed() < closingPatienceMs) {
+    while (outcome == HandOver::Closing && clock.elapsed() < closingPatienceMs && !(givenUp && givenUp())) {
         QThread::msleep(kClosingPollMs);
         if (Instances().claim()) {
             // The closing copy has ended; this start goes on as the only one.
