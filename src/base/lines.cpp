@@ -24,6 +24,20 @@ QList<QByteArray> SplitLines(const QByteArray& data)
     return lines;
 }
 
+LineSpan LineAt(const QByteArray& data, qsizetype start)
+{
+    const qsizetype size = data.size();
+    qsizetype end = start;
+    while (end < size && data.at(end) != '\n' && data.at(end) != '\r') {
+        ++end;
+    }
+    qsizetype next = end;
+    if (next < size) {
+        next += data.at(next) == '\r' && next + 1 < size && data.at(next + 1) == '\n' ? 2 : 1;
+    }
+    return {start, end, next};
+}
+
 void AppendLine(QByteArray& out, const QByteArray& line)
 {
     out.append(line);

@@ -11,6 +11,17 @@
 // the very end of the data does not start another line.
 QList<QByteArray> SplitLines(const QByteArray& data);
 
+// Where a line of the data lies: its text from `start` to `end`, and where the line
+// after it starts (past its line end: CR LF, LF or CR), as SplitLines divides it.
+struct LineSpan
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+// The line that starts at `start`, which lies within the data.
+LineSpan LineAt(const QByteArray& data, qsizetype start);
+
 // Appends one line and its CR LF to the output.
 void AppendLine(QByteArray& out, const QByteArray& line);
 

@@ -34,22 +34,14 @@ public:
     // false at the end of the data.
     bool next(QByteArrayView* line, QByteArrayView* whole)
     {
-        const qsizetype size = data_.size();
-        if (start_ >= size) {
+        if (start_ >= data_.size()) {
             return false;
         }
-        qsizetype end = start_;
-        while (end < size && data_.at(end) != '\n' && data_.at(end) != '\r') {
-            ++end;
-        }
-        qsizetype next = end;
-        if (next < size) {
-            next += data_.at(next) == '\r' && next + 1 < size && data_.at(next + 1) == '\n' ? 2 : 1;
-        }
+        const LineSpan span = LineAt(data_, start_);
         const QByteArrayView data(data_);
-        *line = data.sliced(start_, end - start_);
-        *whole = data.sliced(start_, next - start_);
-        start_ = next;
+        *line = data.sliced(start_, span.end - start_);
+        *whole = data.sliced(start_, span.next - start_);
+        start_ = span.next;
         return true;
     }
 

@@ -27,29 +27,6 @@ QByteArray HeaderFor(const QString& section)
     return '.' + FileText(section);
 }
 
-// Where a line of the data lies: its text from `start` to `end`, and where the line
-// after it starts (past its line end: CR LF, LF or CR), as SplitLines divides it.
-struct LineSpan
-{
-    qsizetype start = 0;
-    qsizetype end = 0;
-    qsizetype next = 0;
-};
-
-LineSpan LineAt(const QByteArray& data, qsizetype start)
-{
-    const qsizetype size = data.size();
-    qsizetype end = start;
-    while (end < size && data.at(end) != '\n' && data.at(end) != '\r') {
-        ++end;
-    }
-    qsizetype next = end;
-    if (next < size) {
-        next += data.at(next) == '\r' && next + 1 < size && data.at(next + 1) == '\n' ? 2 : 1;
-    }
-    return {start, end, next};
-}
-
 QByteArrayView TextOf(const QByteArray& data, const LineSpan& line)
 {
     return QByteArrayView(data).sliced(line.start, line.end - line.start);

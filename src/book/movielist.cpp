@@ -11,26 +11,17 @@ bool HasLineBreak(const QByteArray& text)
     return text.contains('\r') || text.contains('\n');
 }
 
-// One line of the data from `start`, and where the line after it starts: past its
-// line end (CR LF, LF or CR), or at the end of the data.
+// A line of the data: its bytes, and where the next one starts.
 struct Line
 {
     QByteArray text;
     qsizetype next = 0;
 };
 
-Line LineAt(const QByteArray& data, qsizetype start)
+Line LineOf(const QByteArray& data, qsizetype start)
 {
-    const qsizetype size = data.size();
-    qsizetype end = start;
-    while (end < size && data.at(end) != '\n' && data.at(end) != '\r') {
-        ++end;
-    }
-    qsizetype next = end;
-    if (next < size) {
-        next += data.at(next) == '\r' && next + 1 < size && data.at(next + 1) == '\n' ? 2 : 1;
-    }
-    return {data.mid(start, end - start), next};
+    const LineSpan line = LineAt(data, start);
+    return {data.mid(line.start, line.end - line.start), line.next};
 }
 
 } // namespace
@@ -41,14 +32,14 @@ QList<MovieEntry> ReadMovieList(const QByteArray& data, QByteArray* tail)
     const qsizetype size = data.size();
     qsizetype stop = size;
     for (qsizetype at = 0; at < size;) {
-        const Line title = LineAt(data, at);
+        const Line title = LineOf(data, at);
         // A title that is the last line has no path after it: the list ends there.
         if (title.text.isEmpty() || title.next == size) {
             stop = at;
             break;
         }
-        const Line path = LineAt(data, title.next);
-        const Line third = path.next < size ? LineAt(data, path.next) : Line{{}, size};
+        const Line path = LineOf(data, title.next);
+        const Line third = path.next < size ? LineOf(data, path.next) : Line{{}, size};
         entries.append({title.text, path.text, third.text});
         at = third.next;
     }
