@@ -59,7 +59,8 @@ void FailureNoticeTest::laterFailuresAreCountedInTheShownBox()
     // Runs inside the first box's event loop.
     QTimer::singleShot(50, [&] {
         for (int i = 0; i < later; ++i) {
-            notice.tell(nullptr, QStringLiteral("Flickbin"), QStringLiteral("file %1 cannot be played").arg(i));
+            notice.tell(nullptr, QStringLiteral("Flickbin"),
+                        QStringLiteral("file %1 cannot be played").arg(i));
             mostBoxes = std::max(mostBoxes, static_cast<int>(ShownBoxes().size()));
         }
         const QList<QMessageBox*> boxes = ShownBoxes();
