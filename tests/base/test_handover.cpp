@@ -319,12 +319,19 @@ void HandOverTest::anotherUserIsNotHeard()
         if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) {
             ::_exit(2);
         }
-        const int fd = Connect(path, message);
-        if (fd < 0) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
             ::_exit(2);
         }
+        // The running copy may hang up before the message is even sent: that too is
+        // not being heard.
         char answer = 0;
-        ::_exit(::recv(fd, &answer, 1, 0) == 1 ? 1 : 0);
+        const bool sent = ::send(fd, message.constData(), static_cast<std::size_t>(message.size()),
+                                 MSG_NOSIGNAL) == message.size();
+        ::_exit(sent && ::recv(fd, &answer, 1, 0) == 1 ? 1 : 0);
     }
     int status = 0;
     // Waited for by hand: a retrying check would reap the child and then ask again.
