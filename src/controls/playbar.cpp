@@ -6,20 +6,29 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
-// Steps of the position bar's keys, in milliseconds: arrows, then Page Up and Down.
+// Steps of the position bar's own actions, in milliseconds: a line, then a page.
 constexpr int kPositionStepMs = 5000;
 constexpr int kPositionPageMs = 30000;
+// A notch of the wheel over the position bar seeks as far as an arrow key.
+constexpr double kWheelStepSeconds = 5.0;
+// A wheel's notch in eighths of a degree; finer wheels and touch pads send parts of it.
+constexpr int kWheelNotch = 120;
 // The position bar's handle keeps this much room to move, in pixels, however narrow the
 // bar: the time beside it gives way first.
 constexpr int kLeastTravel = 120;
@@ -39,6 +48,75 @@ public:
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+};
+
+// The position bar: its wheel and the pointer over it are told to the play bar, and the
+// wheel never moves the handle, which follows only where playback is.
+class PositionSlider : public QSlider
+{
+public:
+    explicit PositionSlider(QWidget* parent)
+        : QSlider(Qt::Horizontal, parent)
+    {
+        setMouseTracking(true);
+    }
+
+    std::function<void(int notches)> wheeled;
+    // The pointer's place on the screen and the time under it, or under the held handle.
+    std::function<void(QPoint globalPos, int value)> hovered;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        event->accept();
+        if (isSliderDown()) {
+            return;
+        }
+        const QPoint angle = event->angleDelta();
+        // Up, or to the right, is forward.
+        int delta = angle.y() != 0 ? angle.y() : -angle.x();
+        if (event->inverted()) {
+            delta = -delta;
+        }
+        wheelDelta_ += delta;
+        const int notches = wheelDelta_ / kWheelNotch;
+        wheelDelta_ -= notches * kWheelNotch;
+        if (notches != 0 && wheeled) {
+            wheeled(notches);
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        QSlider::mouseMoveEvent(event);
+        if (hovered) {
+            hovered(event->globalPosition().toPoint(),
+                    isSliderDown() ? sliderPosition() : valueAt(event->position().toPoint().x()));
+        }
+    }
+
+    void leaveEvent(QEvent* event) override
+    {
+        QToolTip::hideText();
+        QSlider::leaveEvent(event);
+    }
+
+private:
+    // The value the handle's centre would have at this x, as a click there sets it.
+    int valueAt(int x) const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const int span = groove.width() - handle.width();
+        return QStyle::sliderValueFromPosition(minimum(), maximum(), x - handle.width() / 2 - groove.x(),
+                                               qMax(1, span), option.upsideDown);
+    }
+
+    int wheelDelta_ = 0;
 };
 
 QString Clock(qint64 seconds, bool hours)
@@ -85,7 +163,7 @@ QString TrackName(const MediaTrack& track)
 PlayBar::PlayBar(Choices choices, QWidget* parent)
     : QWidget(parent)
     , playButton_(new QToolButton(this))
-    , positionBar_(new QSlider(Qt::Horizontal, this))
+    , positionBar_(new PositionSlider(this))
     , timeLabel_(new QLabel(this))
     , menuButton_(new QToolButton(this))
     , menu_(new QMenu(this))
@@ -102,10 +180,20 @@ PlayBar::PlayBar(Choices choices, QWidget* parent)
     positionBar_->setRange(0, 0);
     positionBar_->setSingleStep(kPositionStepMs);
     positionBar_->setPageStep(kPositionPageMs);
+    // Home, End, Page Up and Down mean what they mean in the rest of the window.
+    positionBar_->setFocusPolicy(Qt::NoFocus);
     auto* style = new JumpToClickStyle(positionBar_->style()->name());
     style->setParent(this);
     positionBar_->setStyle(style);
-    connect(positionBar_, &QSlider::sliderPressed, this, [this] { dragging_ = true; });
+    auto* slider = static_cast<PositionSlider*>(positionBar_);
+    slider->wheeled = [this](int notches) { Q_EMIT seekByRequested(notches * kWheelStepSeconds); };
+    slider->hovered = [this](QPoint globalPos, int value) { showTimeAt(globalPos, value); };
+    // While the handle is held, the time shown is the handle's.
+    connect(positionBar_, &QSlider::sliderPressed, this, [this] {
+        dragging_ = true;
+        refreshTime();
+    });
+    connect(positionBar_, &QSlider::sliderMoved, this, &PlayBar::refreshTime);
     connect(positionBar_, &QSlider::sliderReleased, this, [this] {
         dragging_ = false;
         Q_EMIT seekRequested(positionBar_->value() / 1000.0);
@@ -298,11 +386,26 @@ void PlayBar::refreshPosition()
 
 void PlayBar::refreshTime()
 {
-    // At the end the whole length has been played, whatever the last picture's time.
-    const double played = atEnd_ && duration_ > 0.0 ? qMax(position_, duration_) : position_;
+    // At the end the whole length has been played, whatever the last picture's time; a
+    // held handle shows its own.
+    double played = atEnd_ && duration_ > 0.0 ? qMax(position_, duration_) : position_;
+    if (dragging_) {
+        played = positionBar_->sliderPosition() / 1000.0;
+    }
     const QStringList parts = PlayTimeText(played, duration_).split(QStringLiteral(" / "));
     timeLabel_->setText(elapsedOnly_ ? parts.constFirst() : parts.join(QStringLiteral(" / ")));
     timeLabel_->setAccessibleName(
         parts.size() > 1 ? QStringLiteral("Time played: %1 of %2").arg(parts.constFirst(), parts.constLast())
                          : QStringLiteral("Time played: %1").arg(parts.constFirst()));
+}
+
+void PlayBar::showTimeAt(QPoint globalPos, int milliseconds)
+{
+    if (positionBar_->maximum() <= 0) {
+        QToolTip::hideText();
+        return;
+    }
+    // The time alone, as the elapsed time shows it.
+    const QString time = PlayTimeText(milliseconds / 1000.0, duration_).section(QStringLiteral(" / "), 0, 0);
+    QToolTip::showText(globalPos, time, positionBar_);
 }

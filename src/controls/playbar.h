@@ -2,6 +2,7 @@
 
 #include "controls/mediatracks.h"
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +24,11 @@ QString TrackName(const MediaTrack& track);
 // elapsed and total time, and a menu for volume, speed, zoom, subtitles and the audio
 // track. It plays nothing itself: it shows what it is told and says what the user asks
 // for. Its parts are laid out along it, each button as wide as the bar is high.
+//
+// The position bar takes no keyboard focus: the window's keys are its keys. Its wheel
+// asks for seeks by steps and never moves the handle itself; a drag shows the time
+// under the handle as it moves and seeks on release; hovering shows the time under
+// the pointer.
 class PlayBar : public QWidget
 {
     Q_OBJECT
@@ -65,6 +71,8 @@ Q_SIGNALS:
     void playRequested();
     void stopRequested();
     void seekRequested(double seconds);
+    // Seconds on from where playback is (back when negative), as the arrow keys ask.
+    void seekByRequested(double seconds);
     void volumeChosen(int volume);
     void speedChosen(int speed);
     void zoomChosen(int zoom);
@@ -80,6 +88,7 @@ private:
     void layoutParts();
     void refreshPosition();
     void refreshTime();
+    void showTimeAt(QPoint globalPos, int milliseconds);
 
     bool playing_ = false;
     double duration_ = 0.0;

@@ -46,6 +46,7 @@ void VideoWindow::connectPlayBar()
     connect(playBar_, &PlayBar::playRequested, this, &VideoWindow::play);
     connect(playBar_, &PlayBar::stopRequested, this, &VideoWindow::stop);
     connect(playBar_, &PlayBar::seekRequested, this, &VideoWindow::seekTo);
+    connect(playBar_, &PlayBar::seekByRequested, this, &VideoWindow::seekRelative);
     connect(playBar_, &PlayBar::volumeChosen, this, &VideoWindow::setVolume);
     connect(playBar_, &PlayBar::speedChosen, this, &VideoWindow::setSpeed);
     connect(playBar_, &PlayBar::zoomChosen, this, &VideoWindow::setZoom);

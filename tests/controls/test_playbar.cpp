@@ -1,14 +1,23 @@
 // The play bar on its own, with no engine behind it: it says what the user asks for,
-// shows what it is told, and never moves a handle the user holds.
+// shows what it is told, and never moves a handle the user holds. Its position bar
+// moves only where playback is said to be: the wheel asks for seeks, and a drag shows
+// the held handle's time.
 
 #include "controls/playbar.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <memory>
 
 namespace {
 
@@ -41,6 +50,40 @@ QStringList Names(QMenu* menu)
     return names;
 }
 
+// A bar of a ten-second clip, two seconds in, shown and ready to seek.
+struct SeekableBar
+{
+    SeekableBar()
+    {
+        bar.resize(600, 23);
+        bar.show();
+        bar.setDuration(10.0);
+        bar.setSeekable(true);
+        bar.setTimeKnown(true);
+        bar.setPosition(2.0, false);
+    }
+
+    QSlider* slider() const { return bar.positionBar(); }
+    QPoint at(double fraction) const
+    {
+        return {static_cast<int>(slider()->width() * fraction), slider()->height() / 2};
+    }
+    void send(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) const
+    {
+        QMouseEvent event(type, pos, slider()->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QApplication::sendEvent(slider(), &event);
+    }
+    void wheel(int angle, bool inverted) const
+    {
+        const QPoint pos = at(0.5);
+        QWheelEvent event(pos, slider()->mapToGlobal(pos), {}, {0, angle}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, inverted);
+        QApplication::sendEvent(slider(), &event);
+    }
+
+    PlayBar bar{{1000, 1000, 100}, nullptr};
+};
+
 } // namespace
 
 class PlayBarTest : public QObject
@@ -50,6 +93,12 @@ class PlayBarTest : public QObject
 private Q_SLOTS:
     void asksForWhatTheUserChooses();
     void aHeldHandleStaysWhereTheUserHoldsIt();
+    void theWheelAsksForSeeksAndLeavesTheHandle_data();
+    void theWheelAsksForSeeksAndLeavesTheHandle();
+    void thePositionBarTakesNoKeys();
+    void aDragShowsTheHandlesTime();
+    void hoveringShowsTheTimeUnderThePointer_data();
+    void hoveringShowsTheTimeUnderThePointer();
 };
 
 void PlayBarTest::asksForWhatTheUserChooses()
@@ -126,6 +175,151 @@ void PlayBarTest::aHeldHandleStaysWhereTheUserHoldsIt()
     QCOMPARE(bar.timeLabel()->text(), QStringLiteral("0:10 / 0:10"));
     bar.setTimeKnown(false);
     QVERIFY(!bar.timeLabel()->isVisible());
+}
+
+void PlayBarTest::theWheelAsksForSeeksAndLeavesTheHandle_data()
+{
+    QTest::addColumn<QList<int>>("angles");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QList<double>>("seeks");
+    QTest::newRow("a notch up goes on") << QList<int>{120} << false << false << QList<double>{5.0};
+    QTest::newRow("a notch down goes back") << QList<int>{-120} << false << false << QList<double>{-5.0};
+    QTest::newRow("three notches at once") << QList<int>{360} << false << false << QList<double>{15.0};
+    // A fine wheel or a touch pad sends parts of a notch.
+    QTest::newRow("halves make a notch")
+        << QList<int>{60, 30, 30, 60} << false << false << QList<double>{5.0};
+    QTest::newRow("half there and back") << QList<int>{60, -60, -60} << false << false << QList<double>{};
+    // Natural scrolling: the content follows the fingers.
+    QTest::newRow("inverted") << QList<int>{120} << true << false << QList<double>{-5.0};
+    QTest::newRow("under a held handle") << QList<int>{120} << false << true << QList<double>{};
+}
+
+void PlayBarTest::theWheelAsksForSeeksAndLeavesTheHandle()
+{
+    QFETCH(QList<int>, angles);
+    QFETCH(bool, inverted);
+    QFETCH(bool, held);
+    QFETCH(QList<double>, seeks);
+    SeekableBar fixture;
+    QSignalSpy by(&fixture.bar, &PlayBar::seekByRequested);
+    QSignalSpy to(&fixture.bar, &PlayBar::seekRequested);
+    fixture.slider()->setSliderDown(held);
+    for (int angle : angles) {
+        fixture.wheel(angle, inverted);
+    }
+    QList<double> asked;
+    for (const QList<QVariant>& seek : by) {
+        asked.append(seek.constFirst().toDouble());
+    }
+    QCOMPARE(asked, seeks);
+    // Only where playback is said to be moves the handle and the time.
+    QCOMPARE(fixture.slider()->value(), 2000);
+    QCOMPARE(fixture.bar.timeLabel()->text(), QStringLiteral("0:02 / 0:10"));
+    fixture.slider()->setSliderDown(false);
+    QCOMPARE(to.count(), held ? 1 : 0);
+}
+
+void PlayBarTest::thePositionBarTakesNoKeys()
+{
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    auto* bar = new PlayBar({1000, 1000, 100}, &window);
+    bar->setGeometry(0, 30, 600, 23);
+    bar->setDuration(100.0);
+    bar->setSeekable(true);
+    bar->setPosition(40.0, false);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSlider* slider = bar->positionBar();
+    QCOMPARE(slider->focusPolicy(), Qt::NoFocus);
+
+    edit->setFocus();
+    QSignalSpy seek(bar, &PlayBar::seekRequested);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, {slider->width() / 2, slider->height() / 2});
+    QCOMPARE(seek.count(), 1);
+    // A click seeks and leaves the focus where it was, so the window's keys stay the keys.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    const int value = slider->value();
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    QTest::qWait(0);
+    QCOMPARE(seek.count(), 1);
+    QCOMPARE(slider->value(), value);
+}
+
+void PlayBarTest::aDragShowsTheHandlesTime()
+{
+    SeekableBar fixture;
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.bar));
+    QSlider* slider = fixture.slider();
+    QSignalSpy seek(&fixture.bar, &PlayBar::seekRequested);
+    // Pressed at a fifth of the bar: the handle jumps there and is held.
+    fixture.send(QEvent::MouseButtonPress, fixture.at(0.2), Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(slider->isSliderDown());
+    const auto shown = [slider] { return PlayTimeText(slider->sliderPosition() / 1000.0, 10.0); };
+    QCOMPARE(fixture.bar.timeLabel()->text(), shown());
+    const QString pressedAt = shown();
+    for (double fraction : {0.4, 0.6, 0.8}) {
+        fixture.send(QEvent::MouseMove, fixture.at(fraction), Qt::NoButton, Qt::LeftButton);
+        // The time follows the handle, whatever playback says meanwhile.
+        fixture.bar.setPosition(2.5, false);
+        QCOMPARE(fixture.bar.timeLabel()->text(), shown());
+    }
+    QVERIFY(shown() != pressedAt);
+    QVERIFY2(slider->sliderPosition() > 6000, qPrintable(shown()));
+    QCOMPARE(seek.count(), 0);
+
+    const int dropped = slider->sliderPosition();
+    fixture.send(QEvent::MouseButtonRelease, fixture.at(0.8), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(seek.count(), 1);
+    QCOMPARE(seek.constFirst().constFirst().toDouble(), dropped / 1000.0);
+    // Until playback is said to be there, the dropped handle's time stays.
+    QCOMPARE(fixture.bar.timeLabel()->text(), PlayTimeText(dropped / 1000.0, 10.0));
+    fixture.bar.setPosition(dropped / 1000.0, false);
+    QCOMPARE(slider->value(), dropped);
+}
+
+void PlayBarTest::hoveringShowsTheTimeUnderThePointer_data()
+{
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("near the start") << 100.0 << 0.1;
+    QTest::newRow("the middle") << 100.0 << 0.5;
+    QTest::newRow("near the end") << 100.0 << 0.95;
+    QTest::newRow("with hours") << 7200.0 << 0.75;
+}
+
+void PlayBarTest::hoveringShowsTheTimeUnderThePointer()
+{
+    QFETCH(double, duration);
+    QFETCH(double, fraction);
+    SeekableBar fixture;
+    fixture.bar.setDuration(duration);
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.bar));
+    QSlider* slider = fixture.slider();
+    QSignalSpy seek(&fixture.bar, &PlayBar::seekRequested);
+    const QPoint point = fixture.at(fraction);
+
+    QTest::mouseMove(slider, point);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QString hovered = QToolTip::text();
+    // Nothing is asked for by a pointer passing by.
+    QCOMPARE(seek.count(), 0);
+    QCOMPARE(slider->value(), 2000);
+
+    // What the pointer shows is where a click there goes.
+    QTest::mouseClick(slider, Qt::LeftButton, {}, point);
+    QCOMPARE(seek.count(), 1);
+    const double clicked = seek.constFirst().constFirst().toDouble();
+    QVERIFY2(qAbs(clicked - duration * fraction) < duration / 20, qPrintable(QString::number(clicked)));
+    QCOMPARE(hovered, PlayTimeText(clicked, duration).section(QStringLiteral(" / "), 0, 0));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(slider, &leave);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(PlayBarTest)
