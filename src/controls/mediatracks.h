@@ -1,7 +1,7 @@
 #pragma once
 
-// The audio and subtitle tracks of an open file, as the engine names them and the play
-// bar offers them.
+// The audio and subtitle tracks and the chapters of an open file, as the engine names
+// them and the play bar offers them.
 
 #include <QList>
 #include <QString>
@@ -17,10 +17,21 @@ struct MediaTrack
     bool operator==(const MediaTrack&) const = default;
 };
 
+// A chapter: where it starts, in seconds, and its title (empty when it has none).
+struct MediaChapter
+{
+    double start = 0.0;
+    QString title;
+
+    bool operator==(const MediaChapter&) const = default;
+};
+
 struct MediaTracks
 {
     QList<MediaTrack> audio;
     QList<MediaTrack> subtitles;
+    // In the order of their starts.
+    QList<MediaChapter> chapters;
 
     bool operator==(const MediaTracks&) const = default;
 };

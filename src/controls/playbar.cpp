@@ -1,5 +1,6 @@
 #include "controls/playbar.h"
 
+#include "controls/chapters.h"
 #include "controls/contexthelp.h"
 #include "controls/stockpictures.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
@@ -62,10 +64,35 @@ public:
     }
 
     std::function<void(int notches)> wheeled;
+    // Where the chapters start, in the bar's values: each is marked on the groove.
+    QList<int> marks;
     // The pointer's place on the screen and the time under it, or under the held handle.
     std::function<void(QPoint globalPos, int value)> hovered;
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QSlider::paintEvent(event);
+        if (marks.isEmpty() || maximum() <= minimum()) {
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
+        const int span = qMax(1, groove.width() - handle.width());
+        for (const int mark : std::as_const(marks)) {
+            const int x =
+                groove.x() + handle.width() / 2 +
+                QStyle::sliderPositionFromValue(minimum(), maximum(), mark, span, option.upsideDown);
+            painter.drawLine(x, groove.top(), x, groove.bottom());
+        }
+    }
+
     void wheelEvent(QWheelEvent* event) override
     {
         event->accept();
@@ -260,6 +287,8 @@ void PlayBar::buildMenu(Choices choices)
     // Filled from the open file's tracks.
     subtitlesMenu_ = menu_->addMenu(QStringLiteral("S&ubtitles"));
     audioTracksMenu_ = menu_->addMenu(QStringLiteral("&Audio track"));
+    chaptersMenu_ = menu_->addMenu(QStringLiteral("&Chapters"));
+    chaptersMenu_->setEnabled(false);
     setTracks({});
 }
 
@@ -290,6 +319,46 @@ void PlayBar::setTracks(const MediaTracks& tracks)
     };
     fill(subtitlesMenu_, tracks.subtitles, true, &PlayBar::subtitleTrackChosen);
     fill(audioTracksMenu_, tracks.audio, false, &PlayBar::audioTrackChosen);
+    setChapters(tracks.chapters);
+}
+
+void PlayBar::setChapters(const QList<MediaChapter>& chapters)
+{
+    if (chapters == chapters_) {
+        return;
+    }
+    chapters_ = chapters;
+    shownChapter_ = -1;
+    qDeleteAll(chaptersMenu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
+    chaptersMenu_->clear();
+    auto* group = new QActionGroup(chaptersMenu_);
+    auto* slider = static_cast<PositionSlider*>(positionBar_);
+    slider->marks.clear();
+    for (int i = 0; i < chapters.size(); ++i) {
+        const double start = chapters.at(i).start;
+        QAction* action =
+            chaptersMenu_->addAction(ChapterName(chapters, i) + QLatin1Char('\t') + PlayTimeText(start, 0.0));
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, start] { Q_EMIT chapterChosen(start); });
+        slider->marks.append(static_cast<int>(qBound(0.0, start, 1e6) * 1000.0));
+    }
+    chaptersMenu_->setEnabled(!chapters.isEmpty());
+    slider->update();
+    refreshChapter();
+}
+
+void PlayBar::refreshChapter()
+{
+    const int at = ChapterAt(chapters_, position_);
+    if (at == shownChapter_) {
+        return;
+    }
+    shownChapter_ = at;
+    const QList<QAction*> actions = chaptersMenu_->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        actions.at(i)->setChecked(i == at);
+    }
 }
 
 void PlayBar::setPlaying(bool playing)
@@ -331,6 +400,7 @@ void PlayBar::setPosition(double seconds, bool atEnd)
     position_ = seconds;
     atEnd_ = atEnd;
     refreshPosition();
+    refreshChapter();
 }
 
 void PlayBar::setVolume(int volume)

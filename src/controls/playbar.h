@@ -50,6 +50,7 @@ public:
     QToolButton* menuButton() const { return menuButton_; }
     QMenu* subtitlesMenu() const { return subtitlesMenu_; }
     QMenu* audioTracksMenu() const { return audioTracksMenu_; }
+    QMenu* chaptersMenu() const { return chaptersMenu_; }
 
 public Q_SLOTS:
     // The arrow's picture, help text and accessible name follow the play state.
@@ -65,6 +66,7 @@ public Q_SLOTS:
     void setPosition(double seconds, bool atEnd);
     // Ticks the volume among those the menu offers, or none when it offers another.
     void setVolume(int volume);
+    // The menu's tracks and chapters; each chapter is also marked on the position bar.
     void setTracks(const MediaTracks& tracks);
 
 Q_SIGNALS:
@@ -79,12 +81,17 @@ Q_SIGNALS:
     // A track chosen in the menu; a subtitle id of 0 turns subtitles off.
     void audioTrackChosen(int id);
     void subtitleTrackChosen(int id);
+    // A chapter chosen in the menu: where it starts.
+    void chapterChosen(double start);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenu(Choices choices);
+    void setChapters(const QList<MediaChapter>& chapters);
+    // Ticks the chapter playing in the menu.
+    void refreshChapter();
     void layoutParts();
     void refreshPosition();
     void refreshTime();
@@ -108,4 +115,7 @@ private:
     QActionGroup* volumeChoices_ = nullptr;
     QMenu* subtitlesMenu_ = nullptr;
     QMenu* audioTracksMenu_ = nullptr;
+    QMenu* chaptersMenu_ = nullptr;
+    QList<MediaChapter> chapters_;
+    int shownChapter_ = -1;
 };

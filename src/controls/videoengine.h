@@ -53,7 +53,8 @@ public:
     virtual void enginePausedChanged(bool paused) = 0;
     // Playback reached the end of the file (the last frame stays), or left it again.
     virtual void engineAtEndChanged(bool atEnd) = 0;
-    // The file's audio and subtitle tracks, or the choice among them, changed.
+    // The file's audio and subtitle tracks, the choice among them, or its chapters
+    // changed.
     virtual void engineTracksChanged(const MediaTracks& tracks) = 0;
 };
 
@@ -86,7 +87,7 @@ public:
 // returns what the module offers. The interface version counts changes to that and to
 // the two classes above; the version comes first, so that it reads the same whatever a
 // module of another version has after it.
-inline constexpr int kVideoEngineInterfaceVersion = 1;
+inline constexpr int kVideoEngineInterfaceVersion = 2;
 inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
 
 struct VideoEngineModuleInterface

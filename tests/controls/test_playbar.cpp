@@ -3,6 +3,7 @@
 // moves only where playback is said to be: the wheel asks for seeks, and a drag shows
 // the held handle's time.
 
+#include "controls/chapters.h"
 #include "controls/playbar.h"
 
 #include <QApplication>
@@ -99,6 +100,9 @@ private Q_SLOTS:
     void aDragShowsTheHandlesTime();
     void hoveringShowsTheTimeUnderThePointer_data();
     void hoveringShowsTheTimeUnderThePointer();
+    void chapterSteps_data();
+    void chapterSteps();
+    void chaptersAreOfferedAndTheOnePlayingTicked();
 };
 
 void PlayBarTest::asksForWhatTheUserChooses()
@@ -125,7 +129,8 @@ void PlayBarTest::asksForWhatTheUserChooses()
         int value;
     };
     bar.setTracks({{{1, {}, QStringLiteral("eng"), true}, {2, QStringLiteral("Commentary"), {}, false}},
-                   {{1, {}, {}, true}}});
+                   {{1, {}, {}, true}},
+                   {}});
     QCOMPARE(Names(bar.subtitlesMenu()), (QStringList{QStringLiteral("Off"), QStringLiteral("Track 1")}));
     QCOMPARE(Names(bar.audioTracksMenu()),
              (QStringList{QStringLiteral("eng"), QStringLiteral("Commentary")}));
@@ -320,6 +325,79 @@ void PlayBarTest::hoveringShowsTheTimeUnderThePointer()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(slider, &leave);
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+namespace {
+
+const QList<MediaChapter> kThreeChapters{
+    {0.0, QStringLiteral("Opening")}, {10.0, {}}, {20.0, QStringLiteral("End credits")}};
+
+} // namespace
+
+void PlayBarTest::chapterSteps_data()
+{
+    QTest::addColumn<QList<MediaChapter>>("chapters");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<int>("direction");
+    // -1: nowhere to go.
+    QTest::addColumn<double>("target");
+    const QList<MediaChapter> late{{10.0, {}}, {20.0, {}}};
+    QTest::newRow("next from the first") << kThreeChapters << 3.0 << 1 << 10.0;
+    QTest::newRow("next from just before a start") << kThreeChapters << 9.5 << 1 << 10.0;
+    QTest::newRow("next from a start just landed on") << kThreeChapters << 9.99 << 1 << 20.0;
+    QTest::newRow("next from the last") << kThreeChapters << 25.0 << 1 << -1.0;
+    QTest::newRow("back, well into a chapter") << kThreeChapters << 17.0 << -1 << 10.0;
+    QTest::newRow("back, just after its start") << kThreeChapters << 12.0 << -1 << 0.0;
+    QTest::newRow("back in the first") << kThreeChapters << 2.0 << -1 << 0.0;
+    QTest::newRow("back before the first") << late << 4.0 << -1 << -1.0;
+    QTest::newRow("next before the first") << late << 4.0 << 1 << 10.0;
+    QTest::newRow("no chapters") << QList<MediaChapter>{} << 4.0 << 1 << -1.0;
+}
+
+void PlayBarTest::chapterSteps()
+{
+    QFETCH(QList<MediaChapter>, chapters);
+    QFETCH(double, position);
+    QFETCH(int, direction);
+    QFETCH(double, target);
+    const std::optional<double> step = ChapterStep(chapters, position, direction);
+    QCOMPARE(step.value_or(-1.0), target);
+}
+
+void PlayBarTest::chaptersAreOfferedAndTheOnePlayingTicked()
+{
+    PlayBar bar({1000, 1000, 100}, nullptr);
+    bar.resize(600, 23);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(!bar.chaptersMenu()->isEnabled());
+    bar.setDuration(30.0);
+    bar.setTracks({{}, {}, kThreeChapters});
+    QVERIFY(bar.chaptersMenu()->isEnabled());
+    QCOMPARE(Names(bar.chaptersMenu()),
+             (QStringList{QStringLiteral("Opening\t0:00"), QStringLiteral("Chapter 2\t0:10"),
+                          QStringLiteral("End credits\t0:20")}));
+    const auto ticked = [&bar] {
+        QList<int> on;
+        const QList<QAction*> actions = bar.chaptersMenu()->actions();
+        for (int i = 0; i < actions.size(); ++i) {
+            if (actions.at(i)->isChecked()) {
+                on.append(i);
+            }
+        }
+        return on;
+    };
+    QCOMPARE(ticked(), QList<int>{0});
+    bar.setPosition(12.0, false);
+    QCOMPARE(ticked(), QList<int>{1});
+    QSignalSpy chosen(&bar, &PlayBar::chapterChosen);
+    bar.chaptersMenu()->actions().at(2)->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toDouble(), 20.0);
+    // A file without chapters offers none.
+    bar.setTracks({});
+    QVERIFY(!bar.chaptersMenu()->isEnabled());
+    QVERIFY(bar.chaptersMenu()->actions().isEmpty());
 }
 
 QTEST_MAIN(PlayBarTest)

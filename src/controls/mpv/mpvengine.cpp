@@ -3,6 +3,7 @@
 #include "controls/mpv/mpvlog.h"
 #include "controls/mpv/mpvnodes.h"
 #include "controls/mpv/mpvoptions.h"
+#include "controls/mpv/mpvproperties.h"
 #include "controls/mpv/workerthreads.h"
 
 #include <QImage>
@@ -15,17 +16,6 @@
 #include <cmath>
 
 namespace {
-
-enum ObservedProperty : uint64_t {
-    kTimePos = 1,
-    kPause,
-    kEofReached,
-    kVideoParams,
-    kDuration,
-    kTrackList,
-    kAudioChoice,
-    kSubtitleChoice
-};
 
 // Every call on the GUI thread, which is also the thread that renders, is asynchronous
 // while a file is opening but `loadfile` itself: libmpv's core may be waiting for a frame
@@ -80,16 +70,7 @@ bool MpvEngine::initialise(QString* error)
         *error = QString::fromUtf8(mpv_error_string(status));
         return false;
     }
-    mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv_, kVideoParams, "video-params", MPV_FORMAT_NODE);
-    mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv_, kTrackList, "track-list", MPV_FORMAT_NODE);
-    // The track list is not told of every change of choice: turning subtitles off
-    // changes only this.
-    mpv_observe_property(mpv_, kAudioChoice, "aid", MPV_FORMAT_NONE);
-    mpv_observe_property(mpv_, kSubtitleChoice, "sid", MPV_FORMAT_NONE);
+    ObserveProperties(mpv_);
     mpv_hook_add(mpv_, kHookPreloaded, "on_preloaded", 0);
     if (const char* level = LogLevelWanted()) {
         mpv_request_log_messages(mpv_, level);
@@ -411,7 +392,14 @@ void MpvEngine::takeReply(const mpv_event& event)
     }
 }
 
-void MpvEngine::takeTracks(const MediaTracks& tracks)
+void MpvEngine::takeTracks(MediaTracks tracks)
+{
+    // The track list knows no chapters: they come in a list of their own.
+    tracks.chapters = current_.tracks.chapters;
+    takeContents(tracks);
+}
+
+void MpvEngine::takeContents(const MediaTracks& tracks)
 {
     if (tracks == current_.tracks) {
         return;
@@ -475,6 +463,13 @@ void MpvEngine::handleProperty(const mpv_event_property& property, uint64_t id)
         // Before the load the list is asked for; after it, changes are passed on.
         if (current_.loaded && property.format == MPV_FORMAT_NODE) {
             takeTracks(TracksOf(*static_cast<const mpv_node*>(property.data)));
+        }
+        break;
+    case kChapterList:
+        if (current_.started && property.format == MPV_FORMAT_NODE) {
+            MediaTracks contents = current_.tracks;
+            contents.chapters = ChaptersOf(*static_cast<const mpv_node*>(property.data));
+            takeContents(contents);
         }
         break;
     case kPause:

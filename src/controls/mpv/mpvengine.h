@@ -73,7 +73,8 @@ private:
     void takeReply(const mpv_event& event);
 
     // Before the load the tracks are kept for it; after it, a change is told.
-    void takeTracks(const MediaTracks& tracks);
+    void takeTracks(MediaTracks tracks);
+    void takeContents(const MediaTracks& tracks);
     void handleProperty(const mpv_event_property& property, uint64_t id);
 
     // The file asked for last, and how far it has got.

@@ -1,5 +1,7 @@
 #include "controls/mpv/mpvnodes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 const mpv_node* Find(const mpv_node& map, const char* key)
@@ -97,6 +99,24 @@ MediaTracks TracksOf(const mpv_node& list)
                       NodeText(Find(entry, "lang")), NodeFlag(Find(entry, "selected"))});
     }
     return tracks;
+}
+
+QList<MediaChapter> ChaptersOf(const mpv_node& list)
+{
+    QList<MediaChapter> chapters;
+    if (list.format != MPV_FORMAT_NODE_ARRAY || list.u.list == nullptr) {
+        return chapters;
+    }
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        const double start = NodeNumber(Find(entry, "time"), -1.0);
+        if (std::isfinite(start) && start >= 0.0) {
+            chapters.append({start, NodeText(Find(entry, "title"))});
+        }
+    }
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const MediaChapter& a, const MediaChapter& b) { return a.start < b.start; });
+    return chapters;
 }
 
 QByteArray CountedValue(const QByteArray& value)

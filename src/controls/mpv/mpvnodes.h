@@ -38,6 +38,8 @@ int64_t PlaylistEntryId(const mpv_node& result);
 
 // The audio and subtitle tracks in libmpv's track list.
 MediaTracks TracksOf(const mpv_node& list);
+// The chapters in libmpv's chapter list, by their starts; none that start at no time.
+QList<MediaChapter> ChaptersOf(const mpv_node& list);
 
 // A value for loadfile's per-file options, taken as it is whatever its bytes: libmpv's
 // counted form "%length%value" needs no escaping.
