@@ -50,17 +50,17 @@ void VideoWindow::connectPlayBar()
     connect(playBar_, &PlayBar::volumeChosen, this, &VideoWindow::setVolume);
     connect(playBar_, &PlayBar::speedChosen, this, &VideoWindow::setSpeed);
     connect(playBar_, &PlayBar::zoomChosen, this, &VideoWindow::setZoom);
+    connect(playBar_, &PlayBar::chapterChosen, this, &VideoWindow::seekTo);
     // A choice made in the menu of a file that is gone, or not yet open, is dropped.
-    connect(playBar_, &PlayBar::audioTrackChosen, this, [this](int id) {
-        if (engine_ && loaded_) {
-            engine_->setAudioTrack(id);
-        }
-    });
-    connect(playBar_, &PlayBar::subtitleTrackChosen, this, [this](int id) {
-        if (engine_ && loaded_) {
-            engine_->setSubtitleTrack(id);
-        }
-    });
+    const auto ofTheFile = [this](void (VideoEngine::*choose)(int)) {
+        return [this, choose](int id) {
+            if (engine_ && loaded_) {
+                (engine_.get()->*choose)(id);
+            }
+        };
+    };
+    connect(playBar_, &PlayBar::audioTrackChosen, this, ofTheFile(&VideoEngine::setAudioTrack));
+    connect(playBar_, &PlayBar::subtitleTrackChosen, this, ofTheFile(&VideoEngine::setSubtitleTrack));
 }
 
 VideoWindow::~VideoWindow() = default;
@@ -200,11 +200,6 @@ void VideoWindow::setMuted(bool muted)
         return;
     }
     setVolume(muted ? 0 : (volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 1000));
-}
-
-void VideoWindow::toggleMute()
-{
-    setMuted(!isMuted());
 }
 
 void VideoWindow::setSpeed(int speed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/chapters.h"
 #include "controls/playbar.h"
 #include "controls/subtitlefiles.h"
 #include "controls/videoengine.h"
@@ -79,13 +80,21 @@ public:
     // Moves the position by the given seconds, or to a time, within the clip.
     void seekRelative(double seconds);
     void seekTo(double seconds);
+    // To the next chapter's start (direction 1) or back (-1), as ChapterStep leads;
+    // nothing where there is no chapter to go to.
+    void stepChapter(int direction)
+    {
+        if (const std::optional<double> start = ChapterStep(tracks_.chapters, position_, direction)) {
+            seekTo(*start);
+        }
+    }
     double position() const { return position_; }
     double duration() const { return duration_; }
 
     // Volume up or down by steps of a tenth; mute and back to the volume before.
     // Muted is a volume of nothing; the volume before is the one that unmuting restores.
     void stepVolume(int steps);
-    void toggleMute();
+    void toggleMute() { setMuted(!isMuted()); }
     // The volume that plays when not muted: unmuting goes back to it.
     int unmutedVolume() const { return settings_.volume > 0 ? settings_.volume : volumeBeforeMute_; }
     bool isMuted() const { return settings_.volume == 0; }
@@ -115,6 +124,7 @@ public:
     QSlider* positionBar() const { return playBar_->positionBar(); }
     QToolButton* menuButton() const { return playBar_->menuButton(); }
     QMenu* subtitlesMenu() const { return playBar_->subtitlesMenu(); }
+    QMenu* chaptersMenu() const { return playBar_->chaptersMenu(); }
     QMenu* audioTracksMenu() const { return playBar_->audioTracksMenu(); }
     QLabel* timeLabel() const { return playBar_->timeLabel(); }
     // The picture last rendered, upright.

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void aNameThatIsNotUtf8Plays();
     void aSubtitleFileBesideTheClipIsShown();
     void tracksAreListedAndChosenInTheMenu();
+    void chaptersAreListedAndStepped();
     void theEndReadsTheLengthAndPlayStartsOverOnlyThere();
 
 private:
@@ -581,6 +582,49 @@ void VideoWindowTest::aSubtitleFileBesideTheClipIsShown()
     // The engine tells the choice, and the menu shows what it told.
     QTRY_VERIFY_WITH_TIMEOUT(!video_->tracks().subtitles.constFirst().selected, kLoadTimeoutMs);
     QCOMPARE(Checked(video_->subtitlesMenu()), QStringLiteral("Off"));
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+// Three chapters as ffmpeg writes them from metadata: listed with their titles, and the
+// chapter steps land on their starts.
+void VideoWindowTest::chaptersAreListedAndStepped()
+{
+    folder_->write(QStringLiteral("chapters.txt"),
+                   ";FFMETADATA1\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=4000\ntitle=Opening\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=8000\ntitle=Middle\n"
+                   "[CHAPTER]\nTIMEBASE=1/1000\nSTART=8000\nEND=12000\ntitle=End\n");
+    const QByteArray clip = makeClip(QStringLiteral("chapters.mkv"),
+                                     {"-f", "lavfi", "-i", "testsrc=s=160x120:r=10", "-i",
+                                      folder_->filePath(QStringLiteral("chapters.txt")), "-map_metadata", "1",
+                                      "-map_chapters", "1", "-t", "12", "-g", "10", "-pix_fmt", "yuv420p"});
+    if (clip.isEmpty()) {
+        QSKIP("ffmpeg cannot make the clip");
+    }
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(clip);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(video_->tracks().chapters.size(), 3, kLoadTimeoutMs);
+    QStringList names;
+    for (const QAction* action : video_->chaptersMenu()->actions()) {
+        names.append(action->text());
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("Opening\t0:00"), QStringLiteral("Middle\t0:04"),
+                                 QStringLiteral("End\t0:08")}));
+    video_->stepChapter(1);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound(video_->position() * 10), 40, kLoadTimeoutMs);
+    video_->stepChapter(1);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound(video_->position() * 10), 80, kLoadTimeoutMs);
+    // The last chapter has no next one.
+    video_->stepChapter(1);
+    QTest::qWait(200);
+    QCOMPARE(qRound(video_->position() * 10), 80);
+    // Back from just after a start goes to the chapter before.
+    video_->stepChapter(-1);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound(video_->position() * 10), 40, kLoadTimeoutMs);
+    // The menu goes there too.
+    video_->chaptersMenu()->actions().at(2)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(qRound(video_->position() * 10), 80, kLoadTimeoutMs);
     QVERIFY(boxes_->shown.isEmpty());
 }
 
