@@ -81,13 +81,16 @@ public:
     // Renders the current frame, unturned, into the image, scaled to its size. False
     // when there is nothing to render.
     virtual bool render(QImage& target) = 0;
+    // A short line drawn on the picture for about a second, over any before it: the
+    // answer to what the user just did. An engine that draws nothing of its own ignores it.
+    virtual void showText(const QString& text) { static_cast<void>(text); }
 };
 
 // The engine module's one way in: the function named kVideoEngineModuleEntry, which
 // returns what the module offers. The interface version counts changes to that and to
 // the two classes above; the version comes first, so that it reads the same whatever a
 // module of another version has after it.
-inline constexpr int kVideoEngineInterfaceVersion = 2;
+inline constexpr int kVideoEngineInterfaceVersion = 3;
 inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
 
 struct VideoEngineModuleInterface

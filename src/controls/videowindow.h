@@ -95,6 +95,13 @@ public:
     // Muted is a volume of nothing; the volume before is the one that unmuting restores.
     void stepVolume(int steps);
     void toggleMute() { setMuted(!isMuted()); }
+    // A short line on the picture for about a second: the answer to a key.
+    void showNote(const QString& text)
+    {
+        if (engine_ && loaded_) {
+            engine_->showText(text);
+        }
+    }
     // The volume that plays when not muted: unmuting goes back to it.
     int unmutedVolume() const { return settings_.volume > 0 ? settings_.volume : volumeBeforeMute_; }
     bool isMuted() const { return settings_.volume == 0; }

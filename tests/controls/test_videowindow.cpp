@@ -125,6 +125,7 @@ private Q_SLOTS:
     void aSubtitleFileBesideTheClipIsShown();
     void tracksAreListedAndChosenInTheMenu();
     void chaptersAreListedAndStepped();
+    void aNoteIsDrawnOnThePictureForAMoment();
     void theEndReadsTheLengthAndPlayStartsOverOnlyThere();
 
 private:
@@ -583,6 +584,25 @@ void VideoWindowTest::aSubtitleFileBesideTheClipIsShown()
     QTRY_VERIFY_WITH_TIMEOUT(!video_->tracks().subtitles.constFirst().selected, kLoadTimeoutMs);
     QCOMPARE(Checked(video_->subtitlesMenu()), QStringLiteral("Off"));
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+// A note is drawn on the paused picture at once, and gone again after about a second.
+void VideoWindowTest::aNoteIsDrawnOnThePictureForAMoment()
+{
+    const QByteArray clip =
+        makeClip(QStringLiteral("black.mkv"),
+                 {"-f", "lavfi", "-i", "color=c=black:s=320x240:r=10", "-t", "3", "-pix_fmt", "yuv420p"});
+    if (clip.isEmpty()) {
+        QSKIP("ffmpeg cannot make the clip");
+    }
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(clip);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->picture().isNull(), kLoadTimeoutMs);
+    QCOMPARE(BrightPixels(video_->picture()), 0);
+    video_->showNote(QStringLiteral("Volume 60 %"));
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(video_->picture()) > 50, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(BrightPixels(video_->picture()), 0, 5000);
 }
 
 // Three chapters as ffmpeg writes them from metadata: listed with their titles, and the

@@ -167,6 +167,14 @@ void MpvEngine::setSpeed(int speed)
     mpv_set_property_async(mpv_, 0, "speed", MPV_FORMAT_DOUBLE, &value);
 }
 
+void MpvEngine::showText(const QString& text)
+{
+    // Shown whatever the on-screen level, which keeps libmpv's own messages off.
+    const QByteArray line = text.toUtf8();
+    const char* command[] = {"show-text", line.constData(), "1000", "0", nullptr};
+    mpv_command_async(mpv_, 0, command);
+}
+
 bool MpvEngine::render(QImage& target)
 {
     return renderer_.render(target);

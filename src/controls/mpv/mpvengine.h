@@ -40,6 +40,7 @@ public:
     void setSubtitleTrack(int id) override { setTrack("sid", id); }
     void setVolume(int volume) override;
     void setSpeed(int speed) override;
+    void showText(const QString& text) override;
     bool render(QImage& target) override;
 
 private:
