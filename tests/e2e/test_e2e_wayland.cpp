@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,10 +179,37 @@ void WaylandTest::initTestCase()
     // Only what the compositor and the program need: no X display, no session bus, so
     // the inhibitor is the only way the screen is held here.
     const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"PATH", "LD_LIBRARY_PATH", "QT_PLUGIN_PATH", "LANG"}) {
+    for (const char* name : {"PATH", "LD_LIBRARY_PATH", "QT_PLUGIN_PATH", "LANG", "ASAN_OPTIONS",
+                             "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
         if (outer.contains(QLatin1String(name))) {
             environment_.insert(QLatin1String(name), outer.value(QLatin1String(name)));
         }
+    }
+    // Under the leak checker: what Qt's Wayland plugins and Mesa's EGL leave at the end
+    // is theirs, and their frames are only seen by the slow unwinder. The suppressions
+    // go where the other user can read them, with the run's own first.
+    if (environment_.contains(QStringLiteral("ASAN_OPTIONS"))) {
+        static const QRegularExpression named(QStringLiteral("(^|:)suppressions=([^:]+)"));
+        QString leakOptions = environment_.value(QStringLiteral("LSAN_OPTIONS"));
+        QByteArray lines;
+        if (const QRegularExpressionMatch match = named.match(leakOptions); match.hasMatch()) {
+            QFile given(match.captured(2));
+            QVERIFY(given.open(QIODevice::ReadOnly));
+            lines = given.readAll() + '\n';
+            leakOptions.remove(match.capturedStart(), match.capturedLength());
+        }
+        lines += "leak:libQt6WaylandClient.so\nleak:libxdg-shell.so\nleak:libEGL_mesa.so\n";
+        const QString suppressions = home_.filePath(QStringLiteral("lsan.supp"));
+        QFile file(suppressions);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines);
+        file.close();
+        QVERIFY(QFile::setPermissions(suppressions, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        environment_.insert(QStringLiteral("LSAN_OPTIONS"),
+                            QStringLiteral("suppressions=%1:%2").arg(suppressions, leakOptions));
+        environment_.insert(QStringLiteral("ASAN_OPTIONS"),
+                            environment_.value(QStringLiteral("ASAN_OPTIONS")) +
+                                QStringLiteral(":fast_unwind_on_malloc=0"));
     }
     environment_.insert(QStringLiteral("HOME"), home_.path());
     environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir_);
@@ -293,8 +321,8 @@ void WaylandTest::idleInhibitedWhilePlaying()
     // Ended while playing, it closes cleanly, and its window goes.
     flickbin_->terminate();
     QVERIFY(flickbin_->waitForFinished(kChangeMs));
-    QCOMPARE(flickbin_->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(flickbin_->exitCode(), 0);
+    QVERIFY2(flickbin_->exitStatus() == QProcess::NormalExit && flickbin_->exitCode() == 0,
+             flickbin_->readAllStandardError().right(3000).constData());
     QTRY_COMPARE_WITH_TIMEOUT(inhibitIdle(), std::optional<bool>(), kChangeMs);
 }
 
