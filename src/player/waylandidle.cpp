@@ -6,6 +6,7 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include <wayland-client.h>
 
@@ -36,6 +37,7 @@ struct Compositor
     decltype(&wl_proxy_wrapper_destroy) destroyWrapper = nullptr;
     decltype(&wl_proxy_set_queue) setQueue = nullptr;
     decltype(&wl_display_create_queue) createQueue = nullptr;
+    decltype(&wl_event_queue_destroy) destroyQueue = nullptr;
     decltype(&wl_display_roundtrip_queue) roundtrip = nullptr;
     decltype(&wl_display_flush) flush = nullptr;
     const wl_interface* registryInterface = nullptr;
@@ -59,6 +61,7 @@ void GlobalRemoved(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/)
 
 const wl_registry_listener kRegistryListener = {Global, GlobalRemoved};
 
+// The library stays loaded: a QLibrary that goes out of scope does not unload it.
 bool Resolve(Compositor& c)
 {
     QLibrary client(QStringLiteral("wayland-client"), 0);
@@ -70,8 +73,9 @@ bool Resolve(Compositor& c)
            get(c.addListener, "wl_proxy_add_listener") && get(c.destroy, "wl_proxy_destroy") &&
            get(c.createWrapper, "wl_proxy_create_wrapper") &&
            get(c.destroyWrapper, "wl_proxy_wrapper_destroy") && get(c.setQueue, "wl_proxy_set_queue") &&
-           get(c.createQueue, "wl_display_create_queue") && get(c.roundtrip, "wl_display_roundtrip_queue") &&
-           get(c.flush, "wl_display_flush") && get(c.registryInterface, "wl_registry_interface");
+           get(c.createQueue, "wl_display_create_queue") && get(c.destroyQueue, "wl_event_queue_destroy") &&
+           get(c.roundtrip, "wl_display_roundtrip_queue") && get(c.flush, "wl_display_flush") &&
+           get(c.registryInterface, "wl_registry_interface");
 }
 
 // Asks the compositor, on a queue of our own so that none of Qt's events is dispatched
@@ -99,8 +103,11 @@ wl_proxy* BindManager(Compositor& c)
             manager = c.marshal(registry, WL_REGISTRY_BIND, &zwp_idle_inhibit_manager_v1_interface, 1, 0,
                                 c.managerName, zwp_idle_inhibit_manager_v1_interface.name, 1u, nullptr);
         }
-        // The manager and its inhibitors send no events; the queue stays theirs.
         c.destroy(registry);
+    }
+    // The manager and its inhibitors send no events; the queue stays theirs.
+    if (manager == nullptr) {
+        c.destroyQueue(queue);
     }
     return manager;
 }

@@ -22,8 +22,6 @@ public:
     // Holds the inhibitor on this window's surface, or lets it go. A window not shown
     // yet, or hidden, holds it from when its surface is shown.
     void setHeld(QWindow* window, bool held);
-    // Whether the compositor has been asked for an inhibitor that still stands.
-    bool isInhibiting() const { return inhibitor_ != nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
