@@ -43,10 +43,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt opens no window without its platform plugins, which Qt's libraries only
-# recommend; the user guide opens in the desktop's browser through xdg-open. The X
+# recommend (X11's, and Wayland's, without which a Wayland desktop gets no idle
+# inhibitor); the user guide opens in the desktop's browser through xdg-open. The X
 # screen saver's library is loaded when playback starts, where dpkg-shlibdeps cannot
 # see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libxss1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, libxss1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 # No Homepage field: FLICKBIN_WEB_URL is a placeholder until the project has a web home.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "video player that keeps a movie book")

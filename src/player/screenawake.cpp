@@ -1,5 +1,7 @@
 #include "player/screenawake.h"
 
+#include "player/waylandidle.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -8,6 +10,8 @@
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QVariantMap>
+#include <QWidget>
+#include <QWindow>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -68,6 +72,7 @@ ScreenAwake::ScreenAwake(QString application, QString reason, QObject* parent)
     : QObject(parent)
     , application_(std::move(application))
     , reason_(std::move(reason))
+    , wayland_(new WaylandIdleInhibitor(this))
 {
 }
 
@@ -83,6 +88,7 @@ void ScreenAwake::setHeld(bool held)
     }
     held_ = held;
     holdX11(held);
+    wayland_->setHeld(window(), held);
     if (held) {
         // A request still on its way is answered later; its answer is kept or let go
         // of as the hold then stands.
@@ -98,6 +104,7 @@ void ScreenAwake::releaseNow()
 {
     held_ = false;
     holdX11(false);
+    wayland_->setHeld(window(), false);
     if (QDBusPendingCallWatcher* call = pending_) {
         // Waiting delivers the answer to its handler, which lets go, the hold being
         // off; an answer that came too late is handled here.
@@ -134,6 +141,12 @@ void ScreenAwake::holdX11(bool held)
     }
     x.flush(display);
     x11Held_ = held;
+}
+
+QWindow* ScreenAwake::window() const
+{
+    auto* widget = qobject_cast<QWidget*>(parent());
+    return widget != nullptr ? widget->window()->windowHandle() : nullptr;
 }
 
 void ScreenAwake::inhibit(Way way)

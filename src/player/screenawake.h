@@ -6,12 +6,16 @@
 #include <optional>
 
 class QDBusPendingCallWatcher;
+class QWindow;
+class WaylandIdleInhibitor;
 
 // Keeps the screen from blanking while it is held: the X server's screen saver is
-// suspended for this client, and the desktop's screen saver service is asked to
-// inhibit idleness (org.freedesktop.ScreenSaver, else the desktop portal's Inhibit).
-// Nothing is looked up until it is first held, so it costs nothing at start-up; where
-// there is no X server, no session bus or no such service, that part does nothing.
+// suspended for this client, on Wayland the compositor's idle inhibitor is held on the
+// window's surface (the window of the widget it belongs to), and the desktop's screen
+// saver service is asked to inhibit idleness (org.freedesktop.ScreenSaver, else the
+// desktop portal's Inhibit). Nothing is looked up until it is first held, so it costs
+// nothing at start-up; where there is no X server, no Wayland compositor that offers
+// the inhibitor, no session bus or no such service, that part does nothing.
 class ScreenAwake : public QObject
 {
     Q_OBJECT
@@ -32,6 +36,7 @@ private:
     enum class Way { ScreenSaver, OldScreenSaver, Portal, End };
 
     void holdX11(bool held);
+    QWindow* window() const;
     void inhibit(Way way);
     void inhibitAnswered(QDBusPendingCallWatcher* call);
     void uninhibit(bool wait);
@@ -40,6 +45,7 @@ private:
     QString reason_;
     bool held_ = false;
     bool x11Held_ = false;
+    WaylandIdleInhibitor* wayland_;
     // The way that last answered; the first tried on the next hold.
     Way way_ = Way::ScreenSaver;
     Way asking_ = Way::End;

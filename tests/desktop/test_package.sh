@@ -22,9 +22,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = video ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *'<'*'@'*'>' ]] || fail "Maintainer: $(field Maintainer)"
 # The dependencies that shlibdeps found in the executable and in the engine module,
-# and the library loaded at run time.
+# and what is loaded at run time: the X screen saver's library, Qt's Wayland plugin.
 depends=$(field Depends)
-for lib in libc6 libqt6widgets6 libqt6printsupport6 libqt6dbus6 libmpv2 libxss1; do
+for lib in libc6 libqt6widgets6 libqt6printsupport6 libqt6dbus6 libmpv2 libxss1 qt6-wayland; do
   [[ $depends =~ (^|, )$lib( |,|$) ]] || fail "Depends lacks $lib: $depends"
 done
 
