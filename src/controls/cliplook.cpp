@@ -1,14 +1,7 @@
 #include "controls/cliplook.h"
 
+#include "controls/answerlater.h"
 #include "controls/subtitlefiles.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QTimer>
-
-#include <atomic>
-#include <memory>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -42,32 +35,7 @@ ClipLook LookAtClip(const QByteArray& path)
 void LookAtClipLater(QObject* receiver, const QByteArray& path, int patienceMs,
                      std::function<void(const ClipLook&)> answered, ClipLooker look)
 {
-    struct Pending
-    {
-        std::atomic<bool> answered{false};
-        QPointer<QObject> receiver;
-        std::function<void(const ClipLook&)> answer;
-    };
-    auto pending = std::make_shared<Pending>();
-    pending->receiver = receiver;
-    pending->answer = std::move(answered);
-    // Whichever comes first answers: the look, or the end of the wait.
-    QTimer::singleShot(patienceMs, receiver, [pending] {
-        if (!pending->answered.exchange(true)) {
-            pending->answer({ClipLook::Kind::NoAnswer, {}});
-        }
-    });
-    std::thread([pending, path, look = std::move(look)] {
-        const ClipLook seen = look(path);
-        // The receiver is only looked at on its own thread; the application object
-        // outlives every window.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [pending, seen] {
-                if (pending->receiver != nullptr && !pending->answered.exchange(true)) {
-                    pending->answer(seen);
-                }
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    AnswerLater<ClipLook>(
+        receiver, patienceMs, [path, look = std::move(look)] { return look(path); },
+        ClipLook{ClipLook::Kind::NoAnswer, {}}, std::move(answered));
 }
