@@ -2,25 +2,21 @@
 
 #include "controls/chapters.h"
 #include "controls/contexthelp.h"
+#include "controls/positionslider.h"
 #include "controls/stockpictures.h"
 
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -29,122 +25,9 @@ constexpr int kPositionStepMs = 5000;
 constexpr int kPositionPageMs = 30000;
 // A notch of the wheel over the position bar seeks as far as an arrow key.
 constexpr double kWheelStepSeconds = 5.0;
-// A wheel's notch in eighths of a degree; finer wheels and touch pads send parts of it.
-constexpr int kWheelNotch = 120;
 // The position bar's handle keeps this much room to move, in pixels, however narrow the
 // bar: the time beside it gives way first.
 constexpr int kLeastTravel = 120;
-
-// A click on the position bar's groove moves the position to the click, as users of
-// media players expect, instead of a page step.
-class JumpToClickStyle : public QProxyStyle
-{
-public:
-    using QProxyStyle::QProxyStyle;
-
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_Slider_AbsoluteSetButtons) {
-            return Qt::LeftButton;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-// The position bar: its wheel and the pointer over it are told to the play bar, and the
-// wheel never moves the handle, which follows only where playback is.
-class PositionSlider : public QSlider
-{
-public:
-    explicit PositionSlider(QWidget* parent)
-        : QSlider(Qt::Horizontal, parent)
-    {
-        setMouseTracking(true);
-    }
-
-    std::function<void(int notches)> wheeled;
-    // Where the chapters start, in the bar's values: each is marked on the groove.
-    QList<int> marks;
-    // The pointer's place on the screen and the time under it, or under the held handle.
-    std::function<void(QPoint globalPos, int value)> hovered;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QSlider::paintEvent(event);
-        if (marks.isEmpty() || maximum() <= minimum()) {
-            return;
-        }
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QRect groove =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        const QRect handle =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-        QPainter painter(this);
-        painter.setPen(QPen(palette().color(QPalette::WindowText), 1));
-        const int span = qMax(1, groove.width() - handle.width());
-        for (const int mark : std::as_const(marks)) {
-            const int x =
-                groove.x() + handle.width() / 2 +
-                QStyle::sliderPositionFromValue(minimum(), maximum(), mark, span, option.upsideDown);
-            painter.drawLine(x, groove.top(), x, groove.bottom());
-        }
-    }
-
-    void wheelEvent(QWheelEvent* event) override
-    {
-        event->accept();
-        if (isSliderDown()) {
-            return;
-        }
-        const QPoint angle = event->angleDelta();
-        // Up, or to the right, is forward.
-        int delta = angle.y() != 0 ? angle.y() : -angle.x();
-        if (event->inverted()) {
-            delta = -delta;
-        }
-        wheelDelta_ += delta;
-        const int notches = wheelDelta_ / kWheelNotch;
-        wheelDelta_ -= notches * kWheelNotch;
-        if (notches != 0 && wheeled) {
-            wheeled(notches);
-        }
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        QSlider::mouseMoveEvent(event);
-        if (hovered) {
-            hovered(event->globalPosition().toPoint(),
-                    isSliderDown() ? sliderPosition() : valueAt(event->position().toPoint().x()));
-        }
-    }
-
-    void leaveEvent(QEvent* event) override
-    {
-        QToolTip::hideText();
-        QSlider::leaveEvent(event);
-    }
-
-private:
-    // The value the handle's centre would have at this x, as a click there sets it.
-    int valueAt(int x) const
-    {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QRect groove =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        const QRect handle =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-        const int span = groove.width() - handle.width();
-        return QStyle::sliderValueFromPosition(minimum(), maximum(), x - handle.width() / 2 - groove.x(),
-                                               qMax(1, span), option.upsideDown);
-    }
-
-    int wheelDelta_ = 0;
-};
 
 QString Clock(qint64 seconds, bool hours)
 {
@@ -289,6 +172,15 @@ void PlayBar::buildMenu(Choices choices)
     audioTracksMenu_ = menu_->addMenu(QStringLiteral("&Audio track"));
     chaptersMenu_ = menu_->addMenu(QStringLiteral("&Chapters"));
     chaptersMenu_->setEnabled(false);
+    // The files before and after the clip are the owner's to know.
+    menu_->addSeparator();
+    previousFile_ =
+        menu_->addAction(QStringLiteral("&Previous file"), this, [this] { Q_EMIT fileStepRequested(-1); });
+    nextFile_ = menu_->addAction(QStringLiteral("&Next file"), this, [this] { Q_EMIT fileStepRequested(1); });
+    playNextAtEnd_ = menu_->addAction(QStringLiteral("Play the next file at the &end"));
+    playNextAtEnd_->setCheckable(true);
+    connect(playNextAtEnd_, &QAction::toggled, this, &PlayBar::playNextAtEndChosen);
+    setNeighbours(false, false);
     setTracks({});
 }
 
@@ -322,6 +214,18 @@ void PlayBar::setTracks(const MediaTracks& tracks)
     setChapters(tracks.chapters);
 }
 
+void PlayBar::setNeighbours(bool previous, bool next)
+{
+    previousFile_->setEnabled(previous);
+    nextFile_->setEnabled(next);
+}
+
+void PlayBar::setPlayNextAtEnd(bool on)
+{
+    const QSignalBlocker quiet(playNextAtEnd_);
+    playNextAtEnd_->setChecked(on);
+}
+
 void PlayBar::setChapters(const QList<MediaChapter>& chapters)
 {
     if (chapters == chapters_) {
@@ -332,8 +236,7 @@ void PlayBar::setChapters(const QList<MediaChapter>& chapters)
     qDeleteAll(chaptersMenu_->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     chaptersMenu_->clear();
     auto* group = new QActionGroup(chaptersMenu_);
-    auto* slider = static_cast<PositionSlider*>(positionBar_);
-    slider->marks.clear();
+    QList<int> marks;
     for (int i = 0; i < chapters.size(); ++i) {
         const double start = chapters.at(i).start;
         QAction* action =
@@ -341,10 +244,10 @@ void PlayBar::setChapters(const QList<MediaChapter>& chapters)
         action->setCheckable(true);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, start] { Q_EMIT chapterChosen(start); });
-        slider->marks.append(static_cast<int>(qBound(0.0, start, 1e6) * 1000.0));
+        marks.append(static_cast<int>(qBound(0.0, start, 1e6) * 1000.0));
     }
     chaptersMenu_->setEnabled(!chapters.isEmpty());
-    slider->update();
+    static_cast<PositionSlider*>(positionBar_)->setMarks(marks);
     refreshChapter();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -68,6 +69,10 @@ public Q_SLOTS:
     void setVolume(int volume);
     // The menu's tracks and chapters; each chapter is also marked on the position bar.
     void setTracks(const MediaTracks& tracks);
+    // Whether there is a file before and after the clip, for the menu's entries.
+    void setNeighbours(bool previous, bool next);
+    // Ticks the menu's toggle without saying it was chosen.
+    void setPlayNextAtEnd(bool on);
 
 Q_SIGNALS:
     void playRequested();
@@ -83,6 +88,9 @@ Q_SIGNALS:
     void subtitleTrackChosen(int id);
     // A chapter chosen in the menu: where it starts.
     void chapterChosen(double start);
+    // The next file (1) or the one before (-1) asked for in the menu.
+    void fileStepRequested(int direction);
+    void playNextAtEndChosen(bool on);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +124,9 @@ private:
     QMenu* subtitlesMenu_ = nullptr;
     QMenu* audioTracksMenu_ = nullptr;
     QMenu* chaptersMenu_ = nullptr;
+    QAction* previousFile_ = nullptr;
+    QAction* nextFile_ = nullptr;
+    QAction* playNextAtEnd_ = nullptr;
     QList<MediaChapter> chapters_;
     int shownChapter_ = -1;
 };

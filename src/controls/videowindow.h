@@ -132,6 +132,8 @@ public:
     QToolButton* menuButton() const { return playBar_->menuButton(); }
     QMenu* subtitlesMenu() const { return playBar_->subtitlesMenu(); }
     QMenu* chaptersMenu() const { return playBar_->chaptersMenu(); }
+    // The play bar, for what its owner offers in its menu (the files around the clip).
+    PlayBar* playBar() const { return playBar_; }
     QMenu* audioTracksMenu() const { return playBar_->audioTracksMenu(); }
     QLabel* timeLabel() const { return playBar_->timeLabel(); }
     // The picture last rendered, upright.
