@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -59,6 +60,8 @@ public Q_SLOTS:
     void setPosition(double seconds, bool atEnd);
     // Ticks the volume among those the menu offers, or none when it offers another.
     void setVolume(int volume);
+    // Ticks the speed among those the menu offers, or shows and ticks another.
+    void setSpeed(int speed);
     void setTracks(const MediaTracks& tracks);
 
 Q_SIGNALS:
@@ -97,6 +100,8 @@ private:
     QToolButton* menuButton_;
     QMenu* menu_;
     QActionGroup* volumeChoices_ = nullptr;
+    QActionGroup* speedChoices_ = nullptr;
+    QAction* otherSpeed_ = nullptr;
     QMenu* subtitlesMenu_ = nullptr;
     QMenu* audioTracksMenu_ = nullptr;
 };

@@ -206,14 +206,6 @@ void VideoWindow::toggleMute()
     setMuted(!isMuted());
 }
 
-void VideoWindow::setSpeed(int speed)
-{
-    settings_.speed = qBound(100, speed, 4000);
-    if (engine_) {
-        engine_->setSpeed(settings_.speed);
-    }
-}
-
 void VideoWindow::setZoom(int zoom)
 {
     settings_.zoom = qBound(10, zoom, 400);

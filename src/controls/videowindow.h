@@ -63,7 +63,11 @@ public:
 
     Settings settings() const { return settings_; }
     void setVolume(int volume);
+    // Speed in per mille of normal, held between the slowest and the fastest
+    // (videospeed.h); the menu shows it.
     void setSpeed(int speed);
+    // Faster or slower by steps of a tenth (SteppedSpeed).
+    void stepSpeed(int steps);
     // Zoom in per cent of the frame size: 50, 100 or 200.
     void setZoom(int zoom);
 
@@ -131,6 +135,7 @@ Q_SIGNALS:
     void pictureMovingChanged(bool moving);
     // The volume that plays when not muted, and whether it is muted.
     void volumeChanged(int volume, bool muted);
+    void speedChanged(int speed);
     // A seek has landed, here.
     void seeked(double seconds);
     // Playback reached the end of the clip.

@@ -2,6 +2,7 @@
 
 #include "base/droppedfiles.h"
 #include "base/paths.h"
+#include "controls/videospeed.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -20,8 +21,8 @@ const QString kServiceName = QStringLiteral("org.mpris.MediaPlayer2.flickbin");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 // The speeds the video window plays at.
-constexpr double kMinimumRate = 0.1;
-constexpr double kMaximumRate = 4.0;
+constexpr double kMinimumRate = kSlowestSpeed / 1000.0;
+constexpr double kMaximumRate = kFastestSpeed / 1000.0;
 
 // Beyond any clip, and still a 64-bit count of microseconds.
 constexpr double kMostMicroseconds = 1e18;

@@ -14,6 +14,7 @@
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
 #include "controls/videoengine.h"
+#include "controls/videospeed.h"
 #include "controls/videowindow.h"
 #include "player/clipplaces.h"
 #include "player/colourcycle.h"
@@ -170,6 +171,7 @@ movies::movies(QWidget* parent)
     connect(MCIWnd1_, &VideoWindow::playingChanged, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::endReached, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::volumeChanged, mediaControls_, &MediaControls::stateChanged);
+    connect(MCIWnd1_, &VideoWindow::speedChanged, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::seeked, mediaControls_, &MediaControls::seeked);
     addKeys();
     // A file dropped on the window opens as the open button would open it.
@@ -196,6 +198,9 @@ void movies::addKeys()
     key(QKeySequence(Qt::Key_Up), Repeated, [this] { MCIWnd1_->stepVolume(1); });
     key(QKeySequence(Qt::Key_Down), Repeated, [this] { MCIWnd1_->stepVolume(-1); });
     key(QKeySequence(Qt::Key_M), Once, [this] { MCIWnd1_->toggleMute(); });
+    key(QKeySequence(Qt::Key_BracketLeft), Repeated, [this] { MCIWnd1_->stepSpeed(-1); });
+    key(QKeySequence(Qt::Key_BracketRight), Repeated, [this] { MCIWnd1_->stepSpeed(1); });
+    key(QKeySequence(Qt::Key_Backspace), Once, [this] { MCIWnd1_->setSpeed(kNormalSpeed); });
     key(QKeySequence(Qt::Key_F), Once, [this] { setShowingFullScreen(!fullScreen_); });
     key(QKeySequence(Qt::Key_Escape), Once, [this] { setShowingFullScreen(false); });
 }

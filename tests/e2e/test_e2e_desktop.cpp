@@ -429,6 +429,17 @@ void DesktopTest::mediaControlsDriveThePlayer()
     }
     QCOMPARE(property(QStringLiteral("Rate")).toDouble(), 1.0);
     QCOMPARE(property(QStringLiteral("Volume")).toDouble(), 0.5);
+    // The speed keys, a tenth at a time, within the rates the controls offer.
+    QCOMPARE(property(QStringLiteral("MinimumRate")).toDouble(), 0.25);
+    QCOMPARE(property(QStringLiteral("MaximumRate")).toDouble(), 4.0);
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), player, QStringLiteral("key"),
+             QStringLiteral("bracketright"), QStringLiteral("bracketright")});
+    QTRY_COMPARE_WITH_TIMEOUT(property(QStringLiteral("Rate")).toDouble(), 1.21, 5000);
+    x_->key(QStringLiteral("bracketleft"));
+    QTRY_COMPARE_WITH_TIMEOUT(property(QStringLiteral("Rate")).toDouble(), 1.1, 5000);
+    x_->key(QStringLiteral("BackSpace"));
+    QTRY_COMPARE_WITH_TIMEOUT(property(QStringLiteral("Rate")).toDouble(), 1.0, 5000);
     playerctl({QStringLiteral("stop")});
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"), 5000);
     QCOMPARE(playerctl({QStringLiteral("position")}).toDouble(), 0.0);

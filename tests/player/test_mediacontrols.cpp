@@ -233,6 +233,8 @@ void MediaControlsTest::numbersNotFiniteChangeNothing_data()
     // What the same members do with a number, so the rows above can fail.
     QTest::newRow("Rate 2") << QStringLiteral("Rate") << QVariant(2.0) << QStringList{"rate 2"};
     QTest::newRow("Rate 9, the fastest") << QStringLiteral("Rate") << QVariant(9.0) << QStringList{"rate 4"};
+    QTest::newRow("Rate 0.1, the slowest")
+        << QStringLiteral("Rate") << QVariant(0.1) << QStringList{"rate 0.25"};
     QTest::newRow("Rate 0, a pause") << QStringLiteral("Rate") << QVariant(0.0) << QStringList{"pause"};
     QTest::newRow("Volume 0.5") << QStringLiteral("Volume") << QVariant(0.5) << QStringList{"volume 0.5"};
     QTest::newRow("Seek 5 s") << QStringLiteral("Seek") << QVariant(qlonglong(5000000))

@@ -10,6 +10,7 @@
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
 #include "controls/videowindow.h"
+#include "player/mediacontrols.h"
 #include "player/movies.h"
 #include "player/windowfit.h"
 #include "support/chooseranswer.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void openMovieThroughTheChooser();
     void closingSavesBookThenSettings();
     void keysActWhereverTheFocusIs();
+    void speedKeysStepWithinBounds();
     void fullScreenAndBack();
     void fullScreenHidesTheRowWhilePlaying();
     void droppedFileOpens();
@@ -505,6 +509,52 @@ void MoviesTest::keysActWhereverTheFocusIs()
         QVERIFY(open.player.isVisible());
     }
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MoviesTest::speedKeysStepWithinBounds()
+{
+    OpenPlayer open;
+    QVERIFY(open.open());
+    VideoWindow* video = open.player.MCIWnd1();
+    const auto ticked = [video] {
+        for (QAction* action : video->menuButton()->menu()->actions()) {
+            if (action->menu() != nullptr && action->text() == QStringLiteral("&Speed")) {
+                for (const QAction* choice : action->menu()->actions()) {
+                    if (choice->isChecked() && choice->isVisible()) {
+                        return choice->text();
+                    }
+                }
+            }
+        }
+        return QString();
+    };
+    QSignalSpy told(video, &VideoWindow::speedChanged);
+    open.type(Qt::Key_BracketRight);
+    QCOMPARE(video->settings().speed, 1100);
+    open.type(Qt::Key_BracketRight);
+    QCOMPARE(video->settings().speed, 1210);
+    QCOMPARE(ticked(), QStringLiteral("1.21 \u00d7 speed"));
+    open.type(Qt::Key_BracketLeft);
+    QCOMPARE(video->settings().speed, 1100);
+    open.type(Qt::Key_Backspace);
+    QCOMPARE(video->settings().speed, 1000);
+    QCOMPARE(ticked(), QStringLiteral("Normal speed"));
+    QCOMPARE(told.count(), 4);
+    for (int i = 0; i < 20; ++i) {
+        open.type(Qt::Key_BracketLeft);
+    }
+    QCOMPARE(video->settings().speed, 250);
+    QCOMPARE(ticked(), QStringLiteral("0.25 \u00d7 speed"));
+    for (int i = 0; i < 40; ++i) {
+        open.type(Qt::Key_BracketRight);
+    }
+    QCOMPARE(video->settings().speed, 4000);
+    QCOMPARE(open.player.mediaControls()->player().rate(), 4.0);
+    // Chosen in the menu, the speed is one of its own again.
+    video->setSpeed(500);
+    QCOMPARE(ticked(), QStringLiteral("Half speed"));
+    open.type(Qt::Key_Backspace);
+    QCOMPARE(video->settings().speed, 1000);
 }
 
 void MoviesTest::fullScreenAndBack()
