@@ -55,6 +55,9 @@ public:
     virtual void engineAtEndChanged(bool atEnd) = 0;
     // The file's audio and subtitle tracks, or the choice among them, changed.
     virtual void engineTracksChanged(const MediaTracks& tracks) = 0;
+    // The file's own title, told before the file is loaded; empty when the file has
+    // none and would be known by its name.
+    virtual void engineTitleChanged(const QString& title) = 0;
 };
 
 class VideoEngine
@@ -86,7 +89,7 @@ public:
 // returns what the module offers. The interface version counts changes to that and to
 // the two classes above; the version comes first, so that it reads the same whatever a
 // module of another version has after it.
-inline constexpr int kVideoEngineInterfaceVersion = 1;
+inline constexpr int kVideoEngineInterfaceVersion = 2;
 inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
 
 struct VideoEngineModuleInterface

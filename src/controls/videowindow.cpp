@@ -152,6 +152,7 @@ void VideoWindow::forgetFile(double position)
     seekedToEnd_ = false;
     loaded_ = false;
     tracks_ = {};
+    fileTitle_.clear();
     playBar_->setTracks(tracks_);
     setPlaying(false);
     updatePictureMoving();

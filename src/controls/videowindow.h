@@ -96,6 +96,8 @@ public:
     void setMuted(bool muted);
     // The open file's audio and subtitle tracks, as the engine last reported them.
     MediaTracks tracks() const { return tracks_; }
+    // The open file's own title (a container's title tag), empty when it has none.
+    QString fileTitle() const { return fileTitle_; }
 
     // Filling: the control no longer sizes itself to the picture; its owner sizes it,
     // and the picture is scaled to fill it, keeping its aspect (a full screen).
@@ -158,6 +160,7 @@ private:
     void enginePausedChanged(bool paused) override;
     void engineAtEndChanged(bool atEnd) override;
     void engineTracksChanged(const MediaTracks& tracks) override;
+    void engineTitleChanged(const QString& title) override { fileTitle_ = title; }
 
     bool ensureEngine();
     void connectPlayBar();
@@ -201,5 +204,6 @@ private:
     VideoSurface* surface_;
     PlayBar* playBar_;
     MediaTracks tracks_;
+    QString fileTitle_;
     QTimer* positionTimer_;
 };

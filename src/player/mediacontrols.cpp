@@ -218,6 +218,9 @@ QVariantMap MediaControls::metadata() const
     }
     const QByteArray file = player_.fileName();
     QString title = title_;
+    if (title.isEmpty() && player_.fileTitle) {
+        title = player_.fileTitle();
+    }
     if (title.isEmpty()) {
         const qsizetype slash = file.lastIndexOf('/');
         title = DisplayName(slash < 0 ? file : file.mid(slash + 1));

@@ -141,6 +141,7 @@ movies::movies(QWidget* parent)
     mediaControls_ = new MediaControls(
         {
             .fileName = [this] { return MCIWnd1_->fileName(); },
+            .fileTitle = [this] { return MCIWnd1_->fileTitle(); },
             .isPlaying = [this] { return MCIWnd1_->isPlaying(); },
             .position = [this] { return MCIWnd1_->position(); },
             .duration = [this] { return MCIWnd1_->duration(); },

@@ -464,6 +464,15 @@ void DesktopTest::mediaControlsDriveThePlayer()
     QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
              QStringLiteral("clip-320x240.mp4"));
 
+    // A file that carries a title of its own bears that.
+    const QString titled = clips_.filePath(QStringLiteral("titled.mkv"));
+    QString error;
+    QVERIFY2(RunFfmpeg({"-i", other, "-c", "copy", "-metadata", "title=Test Card", titled}, &error),
+             qPrintable(error));
+    playerctl({QStringLiteral("open"), QStringLiteral("file://") + titled});
+    QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
+                              QStringLiteral("Test Card"), 10000);
+
     // Quit is the exit button's shutdown: the settings are saved and the program ends.
     const QDBusMessage quit = desktop.call(QDBusMessage::createMethodCall(
         QStringLiteral("org.mpris.MediaPlayer2.flickbin"), QStringLiteral("/org/mpris/MediaPlayer2"),
