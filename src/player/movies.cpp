@@ -21,6 +21,7 @@
 #include "player/mediacontrols.h"
 #include "player/screenawake.h"
 #include "player/windowfit.h"
+#include "player/windowplace.h"
 #include "ui/hlp.h"
 #include "ui/windowservices.h"
 
@@ -328,7 +329,17 @@ void movies::fitAndCentre()
     if (width() != fitted.width()) {
         resize(fitted.width(), height());
     }
-    CenterForm(this);
+    // The book keeps its place across the top; a player it would cover goes below it
+    // where the screen has room for the whole window there.
+    const bool book = config_ != nullptr && config_->isVisible() && !config_->isMinimized();
+    const std::optional<QPoint> clear =
+        PlaceClearOfBook(screen() != nullptr ? screen()->availableGeometry() : QRect(),
+                         frameGeometry().size(), book ? config_->frameGeometry() : QRect());
+    if (!clear) {
+        CenterForm(this);
+    } else if (frameGeometry().topLeft() != *clear) {
+        move(*clear);
+    }
 }
 
 void movies::handOver()
@@ -351,6 +362,10 @@ void movies::handOver()
     }
     mediaControls_->setTitle(book.selectedTitle());
     playClip(gMoviePaths.at(static_cast<std::size_t>(index)));
+    // The viewer chose a film: its keys act on it at once, and the book no longer
+    // covers it where the screen has room for both.
+    raise();
+    activateWindow();
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)

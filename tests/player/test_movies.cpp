@@ -75,6 +75,8 @@ private Q_SLOTS:
     void handOverWithoutBookOrSelectionDoesNothing();
     void handOverMakesTheWindowNormal_data();
     void handOverMakesTheWindowNormal();
+    void handOverBringsThePlayerForward();
+    void aPlayerTheBookWouldCoverGoesBelowIt();
     void fitsAndCentresButLeavesMinimisedAlone();
     void fitsAsSoonAsTheClipIsLoaded();
     void openMovieThroughTheChooser();
@@ -325,6 +327,77 @@ void MoviesTest::handOverMakesTheWindowNormal()
     QTRY_COMPARE(player.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
     QVERIFY(!player.isShowingFullScreen());
     QTRY_COMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(1)))});
+}
+
+void MoviesTest::handOverBringsThePlayerForward()
+{
+    folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
+    RecordingVideoEngines engines;
+    engines.frame = QSize(320, 240);
+    movies player;
+    player.show();
+    player.CUAToolButton(4)->click();
+    config* book = player.movieBook();
+    QTRY_VERIFY(book->isActiveWindow());
+    selectEntry(book, 0);
+    book->CUAToolButton(1)->click();
+    QTRY_VERIFY(player.isActiveWindow());
+    QTRY_VERIFY(!player.MCIWnd1()->frameSize().isEmpty());
+    // The film's keys act on it without a click on the player.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr && focus->window() == &player);
+    QTest::keyClick(focus, Qt::Key_Space);
+    QVERIFY(player.MCIWnd1()->isPlaying());
+}
+
+void MoviesTest::aPlayerTheBookWouldCoverGoesBelowIt()
+{
+    folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
+    RecordingVideoEngines engines;
+    ScriptedInstanceGuard alone(true);
+    movies player;
+    QVERIFY(player.load());
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    player.CUAToolButton(4)->click();
+    QPointer<config> book = player.movieBook();
+    const QRect bookFrame = book->frameGeometry();
+    const QRect screen = player.screen()->availableGeometry();
+    QCOMPARE(bookFrame.top(), screen.top());
+    const auto centred = [&] {
+        const QPoint offset = player.frameGeometry().center() - screen.center();
+        return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+    };
+    const auto play = [&](int height) {
+        engines.frame = QSize(320, height);
+        player.MCIWnd1()->setFileName(QFile::encodeName(ClipPath(kClips.at(height % 2))));
+        return QTest::qWaitFor([&] { return player.MCIWnd1()->frameSize().height() == height; });
+    };
+    // Centred, a window some 100 higher than its picture would reach up under the book;
+    // the room below the book holds it whole.
+    const int fitsBelow = screen.height() - bookFrame.height() - 140;
+    QVERIFY(play(fitsBelow));
+    QTRY_VERIFY_WITH_TIMEOUT(!player.frameGeometry().intersects(book->frameGeometry()), 1000);
+    QVERIFY(screen.contains(player.frameGeometry()));
+    QVERIFY(qAbs(player.frameGeometry().center().x() - screen.center().x()) <= 1);
+    const int below = screen.bottom() - bookFrame.bottom();
+    const int top = bookFrame.bottom() + 1 + (below - player.frameGeometry().height()) / 2;
+    QVERIFY2(qAbs(player.frameGeometry().top() - top) <= 1,
+             qPrintable(QStringLiteral("at %1, not %2").arg(player.frameGeometry().top()).arg(top)));
+    QCOMPARE(book->frameGeometry(), bookFrame);
+
+    // Too high for the room below: centred as ever, and the book stays where it is.
+    QVERIFY(play(screen.height() - bookFrame.height() - 60));
+    QTRY_VERIFY_WITH_TIMEOUT(centred(), 1000);
+    QVERIFY(player.frameGeometry().intersects(book->frameGeometry()));
+    QCOMPARE(book->frameGeometry(), bookFrame);
+
+    // Without the book, centred.
+    QVERIFY(play(fitsBelow + 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!player.frameGeometry().intersects(book->frameGeometry()), 1000);
+    book->close();
+    QTRY_VERIFY(book == nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(centred(), 1000);
 }
 
 void MoviesTest::fitsAsSoonAsTheClipIsLoaded()
