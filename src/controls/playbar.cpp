@@ -163,8 +163,17 @@ void PlayBar::buildMenu(Choices choices)
                               choices.volume, &PlayBar::volumeChosen);
     // The volume keys may set a volume the menu does not offer; then none is ticked.
     volumeChoices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    addGroup(QStringLiteral("&Speed"), {{"Half speed", 500}, {"Normal speed", 1000}, {"Double speed", 2000}},
-             choices.speed, &PlayBar::speedChosen);
+    speedChoices_ = addGroup(QStringLiteral("&Speed"),
+                             {{"Half speed", 500}, {"Normal speed", 1000}, {"Double speed", 2000}},
+                             choices.speed, &PlayBar::speedChosen);
+    // The speed keys step between the speeds offered: the one playing then shows as an
+    // entry of its own, ticked.
+    otherSpeed_ = qobject_cast<QMenu*>(speedChoices_->parent())->addAction(QString());
+    otherSpeed_->setCheckable(true);
+    speedChoices_->addAction(otherSpeed_);
+    connect(otherSpeed_, &QAction::triggered, this,
+            [this] { Q_EMIT speedChosen(otherSpeed_->data().toInt()); });
+    setSpeed(choices.speed);
     addGroup(QStringLiteral("&Zoom"), {{"50 %", 50}, {"100 %", 100}, {"200 %", 200}}, choices.zoom,
              &PlayBar::zoomChosen);
     // Filled from the open file's tracks.
@@ -311,6 +320,21 @@ void PlayBar::setVolume(int volume)
     for (QAction* choice : volumeChoices_->actions()) {
         choice->setChecked(choice->data().toInt() == volume);
     }
+}
+
+void PlayBar::setSpeed(int speed)
+{
+    QAction* ticked = otherSpeed_;
+    for (QAction* choice : speedChoices_->actions()) {
+        if (choice != otherSpeed_ && choice->data().toInt() == speed) {
+            ticked = choice;
+        }
+    }
+    // To the hundredth, as the speed keys' steps differ.
+    otherSpeed_->setText(QStringLiteral("%1 \u00d7 speed").arg(qRound(speed / 10.0) / 100.0));
+    otherSpeed_->setData(speed);
+    otherSpeed_->setVisible(ticked == otherSpeed_);
+    ticked->setChecked(true);
 }
 
 void PlayBar::resizeEvent(QResizeEvent* /*event*/)

@@ -67,6 +67,8 @@ public Q_SLOTS:
     void setPosition(double seconds, bool atEnd);
     // Ticks the volume among those the menu offers, or none when it offers another.
     void setVolume(int volume);
+    // Ticks the speed among those the menu offers, or shows and ticks another.
+    void setSpeed(int speed);
     // The menu's tracks and chapters; each chapter is also marked on the position bar.
     void setTracks(const MediaTracks& tracks);
     // Whether there is a file before and after the clip, for the menu's entries.
@@ -121,6 +123,8 @@ private:
     QToolButton* menuButton_;
     QMenu* menu_;
     QActionGroup* volumeChoices_ = nullptr;
+    QActionGroup* speedChoices_ = nullptr;
+    QAction* otherSpeed_ = nullptr;
     QMenu* subtitlesMenu_ = nullptr;
     QMenu* audioTracksMenu_ = nullptr;
     QMenu* chaptersMenu_ = nullptr;

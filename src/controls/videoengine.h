@@ -56,6 +56,9 @@ public:
     // The file's audio and subtitle tracks, the choice among them, or its chapters
     // changed.
     virtual void engineTracksChanged(const MediaTracks& tracks) = 0;
+    // The file's own title, told before the file is loaded; empty when the file has
+    // none and would be known by its name.
+    virtual void engineTitleChanged(const QString& title) = 0;
 };
 
 class VideoEngine

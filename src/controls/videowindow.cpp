@@ -153,6 +153,7 @@ void VideoWindow::forgetFile(double position)
     seekedToEnd_ = false;
     loaded_ = false;
     tracks_ = {};
+    fileTitle_.clear();
     playBar_->setTracks(tracks_);
     setPlaying(false);
     updatePictureMoving();
@@ -200,14 +201,6 @@ void VideoWindow::setMuted(bool muted)
         return;
     }
     setVolume(muted ? 0 : (volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 1000));
-}
-
-void VideoWindow::setSpeed(int speed)
-{
-    settings_.speed = qBound(100, speed, 4000);
-    if (engine_) {
-        engine_->setSpeed(settings_.speed);
-    }
 }
 
 void VideoWindow::setZoom(int zoom)

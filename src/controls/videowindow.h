@@ -64,7 +64,11 @@ public:
 
     Settings settings() const { return settings_; }
     void setVolume(int volume);
+    // Speed in per mille of normal, held between the slowest and the fastest
+    // (videospeed.h); the menu shows it.
     void setSpeed(int speed);
+    // Faster or slower by steps of a tenth (SteppedSpeed).
+    void stepSpeed(int steps);
     // Zoom in per cent of the frame size: 50, 100 or 200.
     void setZoom(int zoom);
 
@@ -108,6 +112,8 @@ public:
     void setMuted(bool muted);
     // The open file's audio and subtitle tracks, as the engine last reported them.
     MediaTracks tracks() const { return tracks_; }
+    // The open file's own title (a container's title tag), empty when it has none.
+    QString fileTitle() const { return fileTitle_; }
 
     // Filling: the control no longer sizes itself to the picture; its owner sizes it,
     // and the picture is scaled to fill it, keeping its aspect (a full screen).
@@ -150,6 +156,7 @@ Q_SIGNALS:
     void pictureMovingChanged(bool moving);
     // The volume that plays when not muted, and whether it is muted.
     void volumeChanged(int volume, bool muted);
+    void speedChanged(int speed);
     // A seek has landed, here.
     void seeked(double seconds);
     // Playback reached the end of the clip.
@@ -172,6 +179,7 @@ private:
     void enginePausedChanged(bool paused) override;
     void engineAtEndChanged(bool atEnd) override;
     void engineTracksChanged(const MediaTracks& tracks) override;
+    void engineTitleChanged(const QString& title) override { fileTitle_ = title; }
 
     bool ensureEngine();
     void connectPlayBar();
@@ -215,5 +223,6 @@ private:
     VideoSurface* surface_;
     PlayBar* playBar_;
     MediaTracks tracks_;
+    QString fileTitle_;
     QTimer* positionTimer_;
 };

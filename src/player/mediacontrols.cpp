@@ -2,6 +2,7 @@
 
 #include "base/droppedfiles.h"
 #include "base/paths.h"
+#include "controls/videospeed.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -20,8 +21,8 @@ const QString kServiceName = QStringLiteral("org.mpris.MediaPlayer2.flickbin");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 // The speeds the video window plays at.
-constexpr double kMinimumRate = 0.1;
-constexpr double kMaximumRate = 4.0;
+constexpr double kMinimumRate = kSlowestSpeed / 1000.0;
+constexpr double kMaximumRate = kFastestSpeed / 1000.0;
 
 // Beyond any clip, and still a 64-bit count of microseconds.
 constexpr double kMostMicroseconds = 1e18;
@@ -217,6 +218,9 @@ QVariantMap MediaControls::metadata() const
     }
     const QByteArray file = player_.fileName();
     QString title = title_;
+    if (title.isEmpty() && player_.fileTitle) {
+        title = player_.fileTitle();
+    }
     if (title.isEmpty()) {
         const qsizetype slash = file.lastIndexOf('/');
         title = DisplayName(slash < 0 ? file : file.mid(slash + 1));

@@ -25,6 +25,8 @@ public:
     struct Player
     {
         std::function<QByteArray()> fileName;
+        // The clip's own title, empty when it carries none.
+        std::function<QString()> fileTitle;
         std::function<bool()> isPlaying;
         std::function<double()> position;
         std::function<double()> duration;
@@ -50,7 +52,7 @@ public:
     QString serviceName() const { return serviceName_; }
 
     // The title of the clip being opened: the movie book's title for it, or empty
-    // for its file name.
+    // for the clip's own title, else its file name.
     void setTitle(const QString& title) { title_ = title; }
 
     // The owner's news: the clip, the play state or the volume changed; a seek landed,

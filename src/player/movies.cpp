@@ -14,12 +14,14 @@
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
 #include "controls/videoengine.h"
+#include "controls/videospeed.h"
 #include "controls/videowindow.h"
 #include "player/clipplaces.h"
 #include "player/colourcycle.h"
 #include "player/mediacontrols.h"
 #include "player/screenawake.h"
 #include "player/windowfit.h"
+#include "player/windowplace.h"
 #include "ui/hlp.h"
 #include "ui/windowservices.h"
 
@@ -140,6 +142,7 @@ movies::movies(QWidget* parent)
     mediaControls_ = new MediaControls(
         {
             .fileName = [this] { return MCIWnd1_->fileName(); },
+            .fileTitle = [this] { return MCIWnd1_->fileTitle(); },
             .isPlaying = [this] { return MCIWnd1_->isPlaying(); },
             .position = [this] { return MCIWnd1_->position(); },
             .duration = [this] { return MCIWnd1_->duration(); },
@@ -170,6 +173,7 @@ movies::movies(QWidget* parent)
     connect(MCIWnd1_, &VideoWindow::playingChanged, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::endReached, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::volumeChanged, mediaControls_, &MediaControls::stateChanged);
+    connect(MCIWnd1_, &VideoWindow::speedChanged, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::seeked, mediaControls_, &MediaControls::seeked);
     addKeys();
     // A file dropped on the window opens as the open button would open it.
@@ -196,6 +200,9 @@ void movies::addKeys()
     key(QKeySequence(Qt::Key_Up), Repeated, [this] { MCIWnd1_->stepVolume(1); });
     key(QKeySequence(Qt::Key_Down), Repeated, [this] { MCIWnd1_->stepVolume(-1); });
     key(QKeySequence(Qt::Key_M), Once, [this] { MCIWnd1_->toggleMute(); });
+    key(QKeySequence(Qt::Key_BracketLeft), Repeated, [this] { MCIWnd1_->stepSpeed(-1); });
+    key(QKeySequence(Qt::Key_BracketRight), Repeated, [this] { MCIWnd1_->stepSpeed(1); });
+    key(QKeySequence(Qt::Key_Backspace), Once, [this] { MCIWnd1_->setSpeed(kNormalSpeed); });
     key(QKeySequence(Qt::Key_F), Once, [this] { setShowingFullScreen(!fullScreen_); });
     key(QKeySequence(Qt::Key_Escape), Once, [this] { setShowingFullScreen(false); });
 }
@@ -322,7 +329,17 @@ void movies::fitAndCentre()
     if (width() != fitted.width()) {
         resize(fitted.width(), height());
     }
-    CenterForm(this);
+    // The book keeps its place across the top; a player it would cover goes below it
+    // where the screen has room for the whole window there.
+    const bool book = config_ != nullptr && config_->isVisible() && !config_->isMinimized();
+    const std::optional<QPoint> clear =
+        PlaceClearOfBook(screen() != nullptr ? screen()->availableGeometry() : QRect(),
+                         frameGeometry().size(), book ? config_->frameGeometry() : QRect());
+    if (!clear) {
+        CenterForm(this);
+    } else if (frameGeometry().topLeft() != *clear) {
+        move(*clear);
+    }
 }
 
 void movies::handOver()
@@ -345,6 +362,10 @@ void movies::handOver()
     }
     mediaControls_->setTitle(book.selectedTitle());
     playClip(gMoviePaths.at(static_cast<std::size_t>(index)));
+    // The viewer chose a film: its keys act on it at once, and the book no longer
+    // covers it where the screen has room for both.
+    raise();
+    activateWindow();
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)

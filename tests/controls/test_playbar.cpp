@@ -1,10 +1,11 @@
 // The play bar on its own, with no engine behind it: it says what the user asks for,
 // shows what it is told, and never moves a handle the user holds. Its position bar
 // moves only where playback is said to be: the wheel asks for seeks, and a drag shows
-// the held handle's time.
+// the held handle's time. And the speed keys' steps, which its menu shows.
 
 #include "controls/chapters.h"
 #include "controls/playbar.h"
+#include "controls/videospeed.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -103,6 +104,10 @@ private Q_SLOTS:
     void chapterSteps_data();
     void chapterSteps();
     void chaptersAreOfferedAndTheOnePlayingTicked();
+    void speedSteps_data();
+    void speedSteps();
+    void menuTicksTheSpeedPlaying_data();
+    void menuTicksTheSpeedPlaying();
 };
 
 void PlayBarTest::asksForWhatTheUserChooses()
@@ -400,6 +405,86 @@ void PlayBarTest::chaptersAreOfferedAndTheOnePlayingTicked()
     QVERIFY(bar.chaptersMenu()->actions().isEmpty());
 }
 
-QTEST_MAIN(PlayBarTest)
+void PlayBarTest::speedSteps_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("stepped");
+    QTest::newRow("a tenth faster") << 1000 << 1 << 1100;
+    QTest::newRow("a tenth of that faster") << 1100 << 1 << 1210;
+    QTest::newRow("three at once") << 1000 << 3 << 1331;
+    QTest::newRow("slower") << 1000 << -1 << 909;
+    QTest::newRow("back where it was") << 1210 << -2 << 1000;
+    QTest::newRow("no step") << 1210 << 0 << 1210;
+    QTest::newRow("held at the fastest") << 3796 << 1 << kFastestSpeed;
+    QTest::newRow("many at the fastest") << 1000 << 40 << kFastestSpeed;
+    QTest::newRow("held at the slowest") << 270 << -1 << kSlowestSpeed;
+    QTest::newRow("from the slowest") << kSlowestSpeed << 1 << 275;
+    QTest::newRow("from the fastest") << kFastestSpeed << -1 << 3636;
+    // Speeds set by other means than the keys.
+    QTest::newRow("from beyond the fastest") << 9000 << -1 << 3636;
+    QTest::newRow("from below the slowest") << 100 << 1 << 275;
+}
 
+void PlayBarTest::speedSteps()
+{
+    QFETCH(int, speed);
+    QFETCH(int, steps);
+    QFETCH(int, stepped);
+    QCOMPARE(SteppedSpeed(speed, steps), stepped);
+    // Within the bounds, a step back undoes a step forward.
+    if (stepped > kSlowestSpeed && stepped < kFastestSpeed && speed >= kSlowestSpeed &&
+        speed <= kFastestSpeed) {
+        QCOMPARE(SteppedSpeed(stepped, -steps), speed);
+    }
+}
+
+void PlayBarTest::menuTicksTheSpeedPlaying_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<QString>("ticked");
+    QTest::newRow("normal") << 1000 << QStringLiteral("Normal speed");
+    QTest::newRow("double") << 2000 << QStringLiteral("Double speed");
+    QTest::newRow("a step faster") << 1100 << QStringLiteral("1.1 \u00d7 speed");
+    QTest::newRow("two steps faster") << 1210 << QStringLiteral("1.21 \u00d7 speed");
+    QTest::newRow("to the hundredth") << 1331 << QStringLiteral("1.33 \u00d7 speed");
+    QTest::newRow("the slowest") << 250 << QStringLiteral("0.25 \u00d7 speed");
+    QTest::newRow("the fastest") << 4000 << QStringLiteral("4 \u00d7 speed");
+}
+
+void PlayBarTest::menuTicksTheSpeedPlaying()
+{
+    QFETCH(int, speed);
+    QFETCH(QString, ticked);
+    PlayBar bar({1000, 1000, 100}, nullptr);
+    QMenu* menu = Submenu(bar, QStringLiteral("&Speed"));
+    QVERIFY(menu != nullptr);
+    // Through another speed first, so that nothing is left as it was built.
+    bar.setSpeed(speed == 1210 ? 500 : 1210);
+    bar.setSpeed(speed);
+    QStringList shown;
+    QStringList checked;
+    for (const QAction* action : menu->actions()) {
+        if (action->isVisible()) {
+            shown.append(action->text());
+        }
+        if (action->isChecked()) {
+            checked.append(action->text());
+        }
+    }
+    QCOMPARE(checked, QStringList{ticked});
+    QStringList offered{QStringLiteral("Half speed"), QStringLiteral("Normal speed"),
+                        QStringLiteral("Double speed")};
+    if (!offered.contains(ticked)) {
+        offered.append(ticked);
+    }
+    QCOMPARE(shown, offered);
+    // Chosen again, the speed playing is asked for as it is.
+    QSignalSpy chosen(&bar, &PlayBar::speedChosen);
+    Choice(menu, ticked)->trigger();
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.constFirst().constFirst().toInt(), speed);
+}
+
+QTEST_MAIN(PlayBarTest)
 #include "test_playbar.moc"

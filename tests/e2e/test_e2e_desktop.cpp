@@ -429,6 +429,17 @@ void DesktopTest::mediaControlsDriveThePlayer()
     }
     QCOMPARE(property(QStringLiteral("Rate")).toDouble(), 1.0);
     QCOMPARE(property(QStringLiteral("Volume")).toDouble(), 0.5);
+    // The speed keys, a tenth at a time, within the rates the controls offer.
+    QCOMPARE(property(QStringLiteral("MinimumRate")).toDouble(), 0.25);
+    QCOMPARE(property(QStringLiteral("MaximumRate")).toDouble(), 4.0);
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), player, QStringLiteral("key"),
+             QStringLiteral("bracketright"), QStringLiteral("bracketright")});
+    QTRY_COMPARE_WITH_TIMEOUT(property(QStringLiteral("Rate")).toDouble(), 1.21, 5000);
+    x_->key(QStringLiteral("bracketleft"));
+    QTRY_COMPARE_WITH_TIMEOUT(property(QStringLiteral("Rate")).toDouble(), 1.1, 5000);
+    x_->key(QStringLiteral("BackSpace"));
+    QTRY_COMPARE_WITH_TIMEOUT(property(QStringLiteral("Rate")).toDouble(), 1.0, 5000);
     playerctl({QStringLiteral("stop")});
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"), 5000);
     QCOMPARE(playerctl({QStringLiteral("position")}).toDouble(), 0.0);
@@ -452,6 +463,15 @@ void DesktopTest::mediaControlsDriveThePlayer()
     QTest::qWait(1500);
     QCOMPARE(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
              QStringLiteral("clip-320x240.mp4"));
+
+    // A file that carries a title of its own bears that.
+    const QString titled = clips_.filePath(QStringLiteral("titled.mkv"));
+    QString error;
+    QVERIFY2(RunFfmpeg({"-i", other, "-c", "copy", "-metadata", "title=Test Card", titled}, &error),
+             qPrintable(error));
+    playerctl({QStringLiteral("open"), QStringLiteral("file://") + titled});
+    QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}),
+                              QStringLiteral("Test Card"), 10000);
 
     // Quit is the exit button's shutdown: the settings are saved and the program ends.
     const QDBusMessage quit = desktop.call(QDBusMessage::createMethodCall(

@@ -41,11 +41,14 @@ private Q_SLOTS:
     void staysCentredAndMinimisedIsLeftAlone();
     void followsAClipOfAnotherSize();
     void clipsAsPeopleHaveThemStayWholeOnTheScreen();
+    void aFilmViewedComesForwardClearOfTheBook();
 
 private:
     // Starts the copy in the clips folder, so the chooser opens there.
     QString start();
     QRect clientOf(const QString& window) const { return x_->windowGeometry(window); }
+    // The window with the frame the window manager draws around it.
+    QRect frameOf(const QString& window) const;
     bool waitForClientSize(const QString& window, QSize size, int timeoutMs = 3000) const;
     void quit(const QString& player);
 
@@ -99,6 +102,20 @@ bool JourneysTest::waitForClientSize(const QString& window, QSize size, int time
         QThread::msleep(100);
     }
     return false;
+}
+
+QRect JourneysTest::frameOf(const QString& window) const
+{
+    // The frame the window manager draws: left, right, top, bottom.
+    const QString extents = x_->run(QStringLiteral("xprop"),
+                                    {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QStringList parts = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    const QRect client = clientOf(window);
+    if (parts.size() != 4) {
+        return client;
+    }
+    return client.adjusted(-parts.at(0).trimmed().toInt(), -parts.at(2).trimmed().toInt(),
+                           parts.at(1).trimmed().toInt(), parts.at(3).trimmed().toInt());
 }
 
 void JourneysTest::quit(const QString& player)
@@ -267,18 +284,6 @@ void JourneysTest::clipsAsPeopleHaveThemStayWholeOnTheScreen()
     QVERIFY(!book.isEmpty());
     x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
 
-    const auto frameOf = [this](const QString& window) {
-        // The frame the window manager draws: left, right, top, bottom.
-        const QString extents = x_->run(
-            QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
-        const QStringList parts = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
-        const QRect client = clientOf(window);
-        if (parts.size() != 4) {
-            return client;
-        }
-        return client.adjusted(-parts.at(0).trimmed().toInt(), -parts.at(2).trimmed().toInt(),
-                               parts.at(1).trimmed().toInt(), parts.at(3).trimmed().toInt());
-    };
     const QRect screen(0, 0, kScreenWidth, kScreenHeight);
     const QStringList names{QStringLiteral("3840 x 2160"), QStringLiteral("phone, turned"),
                             QStringLiteral("160 x 120")};
@@ -313,6 +318,62 @@ void JourneysTest::clipsAsPeopleHaveThemStayWholeOnTheScreen()
         }
     }
     x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), player});
+    quit(player);
+}
+
+// A film viewed from the book is the window that the keys reach, above the book; a
+// player that, centred, would lie under the book goes below it.
+void JourneysTest::aFilmViewedComesForwardClearOfTheBook()
+{
+    QTemporaryDir clips;
+    const QString big = clips.filePath(QStringLiteral("big.mp4"));
+    QString error;
+    QVERIFY2(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=s=800x640:r=10", "-t", "2", "-c:v", "libx264",
+                        "-pix_fmt", "yuv420p", "-preset", "ultrafast", big},
+                       &error),
+             qPrintable(error));
+    {
+        QFile list(copy_->filePath(QStringLiteral("movies.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("Big\r\n" + QFile::encodeName(big) + "\r\n\r\n");
+    }
+    const QString player = start();
+    QVERIFY(!player.isEmpty());
+    x_->click(player, CentreOf({600, 120, 360, 330}));
+    const QString book = x_->waitForWindow(kBookTitle);
+    QVERIFY(!book.isEmpty());
+    x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
+    x_->click(book, CentreOf({600, 0, 360, 330}));
+    QVERIFY(waitForClientSize(player, FittedWindowSize(QSize(800, 640 + Twips(345)), kButtonHeight), 10000));
+    QTest::qWait(1200);
+
+    QCOMPARE(x_->run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(), player);
+    // Last in the window manager's stacking order is on top.
+    const QString stacking = x_->run(QStringLiteral("xprop"),
+                                     {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const auto hex = [](const QString& id) { return QStringLiteral("0x%1").arg(id.toULongLong(), 0, 16); };
+    QVERIFY2(stacking.indexOf(hex(player)) > stacking.indexOf(hex(book)) && stacking.contains(hex(book)),
+             qPrintable(stacking));
+    const QRect bookFrame = frameOf(book);
+    const QRect playerFrame = frameOf(player);
+    QVERIFY2(!playerFrame.intersects(bookFrame) &&
+                 QRect(0, 0, kScreenWidth, kScreenHeight).contains(playerFrame),
+             qPrintable(QStringLiteral("the player lies at %1,%2 %3 x %4, the book's bottom at %5")
+                            .arg(playerFrame.x())
+                            .arg(playerFrame.y())
+                            .arg(playerFrame.width())
+                            .arg(playerFrame.height())
+                            .arg(bookFrame.bottom())));
+    QVERIFY(qAbs(playerFrame.center().x() - kScreenWidth / 2) <= 1);
+    QVERIFY(x_->screenshot(
+        QDir(ArtifactsFolder()).filePath(QStringLiteral("journey-viewed-below-the-book.png"))));
+
+    // The film's keys reach it without a click: F fills the screen, Escape gives it back.
+    const QRect windowed = clientOf(player);
+    x_->key(QStringLiteral("f"));
+    QTRY_COMPARE_WITH_TIMEOUT(clientOf(player), QRect(0, 0, kScreenWidth, kScreenHeight), 5000);
+    x_->key(QStringLiteral("Escape"));
+    QTRY_COMPARE_WITH_TIMEOUT(clientOf(player), windowed, 5000);
     quit(player);
 }
 

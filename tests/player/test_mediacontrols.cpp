@@ -31,11 +31,14 @@ struct FakePlayer
     QList<double> seeks{};
     // Every change asked of the player, in order.
     QStringList asked{};
+    // The clip's own title, as the engine read it.
+    QString ownTitle{};
 
     MediaControls::Player hooks()
     {
         return {
             .fileName = [this] { return file; },
+            .fileTitle = [this] { return ownTitle; },
             .isPlaying = [this] { return playing; },
             .position = [this] { return position; },
             .duration = [this] { return duration; },
@@ -125,16 +128,24 @@ void MediaControlsTest::metadataOfTheClip_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("bookTitle");
+    QTest::addColumn<QString>("ownTitle");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("url");
-    QTest::newRow("file name") << QByteArray("/films/Night Train.mkv") << QString()
+    QTest::newRow("file name") << QByteArray("/films/Night Train.mkv") << QString() << QString()
                                << QStringLiteral("Night Train.mkv")
                                << QStringLiteral("file:///films/Night%20Train.mkv");
-    QTest::newRow("book title") << QByteArray("/films/nt.mkv") << QStringLiteral("Night Train")
+    QTest::newRow("book title") << QByteArray("/films/nt.mkv") << QStringLiteral("Night Train") << QString()
                                 << QStringLiteral("Night Train") << QStringLiteral("file:///films/nt.mkv");
+    // The book's title is the viewer's own: it comes before the one the file carries.
+    QTest::newRow("book title over the file's")
+        << QByteArray("/films/nt.mkv") << QStringLiteral("Night Train") << QStringLiteral("NT (2019) [1080p]")
+        << QStringLiteral("Night Train") << QStringLiteral("file:///films/nt.mkv");
+    QTest::newRow("file's own title")
+        << QByteArray("/films/nt.mkv") << QString() << QStringLiteral("Nachtzug")
+        << QStringLiteral("Nachtzug") << QStringLiteral("file:///films/nt.mkv");
     // Bytes that are not UTF-8 are shown a character per byte, and the URL keeps the
     // bytes, so that it still names the file.
-    QTest::newRow("Latin-1 name") << QByteArray("/films/caf\xe9.mp4") << QString()
+    QTest::newRow("Latin-1 name") << QByteArray("/films/caf\xe9.mp4") << QString() << QString()
                                   << QStringLiteral("caf\u00e9.mp4")
                                   << QStringLiteral("file:///films/caf%E9.mp4");
 }
@@ -143,9 +154,10 @@ void MediaControlsTest::metadataOfTheClip()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, bookTitle);
+    QFETCH(QString, ownTitle);
     QFETCH(QString, title);
     QFETCH(QString, url);
-    FakePlayer player{.file = file, .duration = 61.5, .seeks = {}};
+    FakePlayer player{.file = file, .duration = 61.5, .seeks = {}, .asked = {}, .ownTitle = ownTitle};
     MediaControls controls(player.hooks(), QStringLiteral("org.flickbin.Flickbin"));
     controls.setTitle(bookTitle);
     controls.clipChanged();
@@ -233,6 +245,8 @@ void MediaControlsTest::numbersNotFiniteChangeNothing_data()
     // What the same members do with a number, so the rows above can fail.
     QTest::newRow("Rate 2") << QStringLiteral("Rate") << QVariant(2.0) << QStringList{"rate 2"};
     QTest::newRow("Rate 9, the fastest") << QStringLiteral("Rate") << QVariant(9.0) << QStringList{"rate 4"};
+    QTest::newRow("Rate 0.1, the slowest")
+        << QStringLiteral("Rate") << QVariant(0.1) << QStringList{"rate 0.25"};
     QTest::newRow("Rate 0, a pause") << QStringLiteral("Rate") << QVariant(0.0) << QStringList{"pause"};
     QTest::newRow("Volume 0.5") << QStringLiteral("Volume") << QVariant(0.5) << QStringList{"volume 0.5"};
     QTest::newRow("Seek 5 s") << QStringLiteral("Seek") << QVariant(qlonglong(5000000))

@@ -10,6 +10,7 @@
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
 #include "controls/videowindow.h"
+#include "player/mediacontrols.h"
 #include "player/movies.h"
 #include "player/windowfit.h"
 #include "support/chooseranswer.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,11 +75,14 @@ private Q_SLOTS:
     void handOverWithoutBookOrSelectionDoesNothing();
     void handOverMakesTheWindowNormal_data();
     void handOverMakesTheWindowNormal();
+    void handOverBringsThePlayerForward();
+    void aPlayerTheBookWouldCoverGoesBelowIt();
     void fitsAndCentresButLeavesMinimisedAlone();
     void fitsAsSoonAsTheClipIsLoaded();
     void openMovieThroughTheChooser();
     void closingSavesBookThenSettings();
     void keysActWhereverTheFocusIs();
+    void speedKeysStepWithinBounds();
     void fullScreenAndBack();
     void fullScreenHidesTheRowWhilePlaying();
     void droppedFileOpens();
@@ -323,6 +329,77 @@ void MoviesTest::handOverMakesTheWindowNormal()
     QTRY_COMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(1)))});
 }
 
+void MoviesTest::handOverBringsThePlayerForward()
+{
+    folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
+    RecordingVideoEngines engines;
+    engines.frame = QSize(320, 240);
+    movies player;
+    player.show();
+    player.CUAToolButton(4)->click();
+    config* book = player.movieBook();
+    QTRY_VERIFY(book->isActiveWindow());
+    selectEntry(book, 0);
+    book->CUAToolButton(1)->click();
+    QTRY_VERIFY(player.isActiveWindow());
+    QTRY_VERIFY(!player.MCIWnd1()->frameSize().isEmpty());
+    // The film's keys act on it without a click on the player.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus != nullptr && focus->window() == &player);
+    QTest::keyClick(focus, Qt::Key_Space);
+    QVERIFY(player.MCIWnd1()->isPlaying());
+}
+
+void MoviesTest::aPlayerTheBookWouldCoverGoesBelowIt()
+{
+    folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
+    RecordingVideoEngines engines;
+    ScriptedInstanceGuard alone(true);
+    movies player;
+    QVERIFY(player.load());
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    player.CUAToolButton(4)->click();
+    QPointer<config> book = player.movieBook();
+    const QRect bookFrame = book->frameGeometry();
+    const QRect screen = player.screen()->availableGeometry();
+    QCOMPARE(bookFrame.top(), screen.top());
+    const auto centred = [&] {
+        const QPoint offset = player.frameGeometry().center() - screen.center();
+        return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+    };
+    const auto play = [&](int height) {
+        engines.frame = QSize(320, height);
+        player.MCIWnd1()->setFileName(QFile::encodeName(ClipPath(kClips.at(height % 2))));
+        return QTest::qWaitFor([&] { return player.MCIWnd1()->frameSize().height() == height; });
+    };
+    // Centred, a window some 100 higher than its picture would reach up under the book;
+    // the room below the book holds it whole.
+    const int fitsBelow = screen.height() - bookFrame.height() - 140;
+    QVERIFY(play(fitsBelow));
+    QTRY_VERIFY_WITH_TIMEOUT(!player.frameGeometry().intersects(book->frameGeometry()), 1000);
+    QVERIFY(screen.contains(player.frameGeometry()));
+    QVERIFY(qAbs(player.frameGeometry().center().x() - screen.center().x()) <= 1);
+    const int below = screen.bottom() - bookFrame.bottom();
+    const int top = bookFrame.bottom() + 1 + (below - player.frameGeometry().height()) / 2;
+    QVERIFY2(qAbs(player.frameGeometry().top() - top) <= 1,
+             qPrintable(QStringLiteral("at %1, not %2").arg(player.frameGeometry().top()).arg(top)));
+    QCOMPARE(book->frameGeometry(), bookFrame);
+
+    // Too high for the room below: centred as ever, and the book stays where it is.
+    QVERIFY(play(screen.height() - bookFrame.height() - 60));
+    QTRY_VERIFY_WITH_TIMEOUT(centred(), 1000);
+    QVERIFY(player.frameGeometry().intersects(book->frameGeometry()));
+    QCOMPARE(book->frameGeometry(), bookFrame);
+
+    // Without the book, centred.
+    QVERIFY(play(fitsBelow + 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!player.frameGeometry().intersects(book->frameGeometry()), 1000);
+    book->close();
+    QTRY_VERIFY(book == nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(centred(), 1000);
+}
+
 void MoviesTest::fitsAsSoonAsTheClipIsLoaded()
 {
     RecordingVideoEngines engines;
@@ -505,6 +582,52 @@ void MoviesTest::keysActWhereverTheFocusIs()
         QVERIFY(open.player.isVisible());
     }
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+void MoviesTest::speedKeysStepWithinBounds()
+{
+    OpenPlayer open;
+    QVERIFY(open.open());
+    VideoWindow* video = open.player.MCIWnd1();
+    const auto ticked = [video] {
+        for (QAction* action : video->menuButton()->menu()->actions()) {
+            if (action->menu() != nullptr && action->text() == QStringLiteral("&Speed")) {
+                for (const QAction* choice : action->menu()->actions()) {
+                    if (choice->isChecked() && choice->isVisible()) {
+                        return choice->text();
+                    }
+                }
+            }
+        }
+        return QString();
+    };
+    QSignalSpy told(video, &VideoWindow::speedChanged);
+    open.type(Qt::Key_BracketRight);
+    QCOMPARE(video->settings().speed, 1100);
+    open.type(Qt::Key_BracketRight);
+    QCOMPARE(video->settings().speed, 1210);
+    QCOMPARE(ticked(), QStringLiteral("1.21 \u00d7 speed"));
+    open.type(Qt::Key_BracketLeft);
+    QCOMPARE(video->settings().speed, 1100);
+    open.type(Qt::Key_Backspace);
+    QCOMPARE(video->settings().speed, 1000);
+    QCOMPARE(ticked(), QStringLiteral("Normal speed"));
+    QCOMPARE(told.count(), 4);
+    for (int i = 0; i < 20; ++i) {
+        open.type(Qt::Key_BracketLeft);
+    }
+    QCOMPARE(video->settings().speed, 250);
+    QCOMPARE(ticked(), QStringLiteral("0.25 \u00d7 speed"));
+    for (int i = 0; i < 40; ++i) {
+        open.type(Qt::Key_BracketRight);
+    }
+    QCOMPARE(video->settings().speed, 4000);
+    QCOMPARE(open.player.mediaControls()->player().rate(), 4.0);
+    // Chosen in the menu, the speed is one of its own again.
+    video->setSpeed(500);
+    QCOMPARE(ticked(), QStringLiteral("Half speed"));
+    open.type(Qt::Key_Backspace);
+    QCOMPARE(video->settings().speed, 1000);
 }
 
 void MoviesTest::fullScreenAndBack()

@@ -5,6 +5,7 @@
 #include "controls/picturefit.h"
 #include "player/colourcycle.h"
 #include "player/windowfit.h"
+#include "player/windowplace.h"
 
 #include <QMargins>
 #include <QMimeData>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void pictureFit();
     void limitsKeepTheWholeWindowOnTheScreen_data();
     void limitsKeepTheWholeWindowOnTheScreen();
+    void placeClearOfTheBook_data();
+    void placeClearOfTheBook();
 };
 
 void PlayerRulesTest::colourCycle_data()
@@ -257,6 +260,42 @@ void PlayerRulesTest::titleOfFile()
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, title);
     QCOMPARE(TitleOfFile(path), title);
+}
+
+void PlayerRulesTest::placeClearOfTheBook_data()
+{
+    QTest::addColumn<QRect>("book");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("place");
+    // A 1280 x 1024 screen with a panel of 24 at the bottom: 1000 high. No place is the
+    // usual centring.
+    const QRect acrossTheTop(0, 0, 1280, 180);
+    const QPoint centred(-1, -1);
+    QTest::newRow("no book") << QRect() << QSize(800, 760) << centred;
+    QTest::newRow("clear of the book") << acrossTheTop << QSize(400, 400) << centred;
+    QTest::newRow("just clear") << acrossTheTop << QSize(400, 640) << centred;
+    // Centred, its top would lie at 500 - 380 = 120: the room below the book is 820.
+    QTest::newRow("under the book, room below") << acrossTheTop << QSize(800, 760) << QPoint(240, 210);
+    QTest::newRow("the room below exactly") << acrossTheTop << QSize(800, 820) << QPoint(240, 180);
+    QTest::newRow("no room below") << acrossTheTop << QSize(800, 821) << centred;
+    QTest::newRow("wider than the screen") << acrossTheTop << QSize(1300, 700) << centred;
+    // A book the viewer moved down: room above it.
+    QTest::newRow("room above") << QRect(0, 800, 1280, 180) << QSize(800, 700) << QPoint(240, 50);
+    QTest::newRow("a book on another screen") << QRect(1280, 0, 1280, 180) << QSize(800, 760) << centred;
+}
+
+void PlayerRulesTest::placeClearOfTheBook()
+{
+    QFETCH(QRect, book);
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, place);
+    const QRect available(0, 0, 1280, 1000);
+    const std::optional<QPoint> clear = PlaceClearOfBook(available, frame, book);
+    QCOMPARE(clear.value_or(QPoint(-1, -1)), place);
+    if (clear) {
+        QVERIFY(available.contains(QRect(*clear, frame)));
+        QVERIFY(!book.intersects(QRect(*clear, frame)));
+    }
 }
 
 QTEST_GUILESS_MAIN(PlayerRulesTest)

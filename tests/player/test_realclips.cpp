@@ -5,9 +5,11 @@
 // the program survives each one, the window fits the displayed picture and lies whole
 // on the screen.
 
+#include "book/config.h"
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
 #include "controls/videowindow.h"
+#include "player/mediacontrols.h"
 #include "player/movies.h"
 #include "player/windowfit.h"
 #include "support/testsupport.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
@@ -66,6 +69,8 @@ private Q_SLOTS:
     void audioAfterVideoGoesBackToTheWidthWithoutPicture();
     void keySeeksLandWhereAskedBetweenKeyFrames();
     void theNarrowestWindowKeepsThePositionBarsTravel();
+    void mediaControlsTitle_data();
+    void mediaControlsTitle();
 
 private:
     bool ffmpeg(const QStringList& arguments);
@@ -179,6 +184,12 @@ void RealClipsTest::initTestCase()
     };
     for (const QStringList& arguments : made) {
         QVERIFY2(ffmpeg(arguments), qPrintable(arguments.constLast() + QStringLiteral(": ") + failure_));
+    }
+    // Clips that carry a title of their own in their container.
+    for (const char* titled : {"titled.mp4", "titled.mkv"}) {
+        QVERIFY2(ffmpeg({"-i", at("odd.mp4"), "-c", "copy", "-metadata", "title=Test Card \u00b7 Zw\u00f6lf",
+                         at(titled)}),
+                 qPrintable(failure_));
     }
 }
 
@@ -363,6 +374,53 @@ void RealClipsTest::theNarrowestWindowKeepsThePositionBarsTravel()
     QVERIFY(time->geometry().right() < video->menuButton()->geometry().left());
     video->resize(600, video->height());
     QCOMPARE(time->text(), QStringLiteral("0:00:00 / 1:01:40"));
+}
+
+void RealClipsTest::mediaControlsTitle_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("bookTitle");
+    QTest::addColumn<QString>("title");
+    const QString own = QStringLiteral("Test Card \u00b7 Zw\u00f6lf");
+    QTest::newRow("the book's title") << "titled.mp4"
+                                      << "Evening Film"
+                                      << "Evening Film";
+    QTest::newRow("the file's own title, MP4") << "titled.mp4" << QString() << own;
+    QTest::newRow("the file's own title, Matroska") << "titled.mkv" << QString() << own;
+    QTest::newRow("no title of its own") << "odd.mp4" << QString() << "odd.mp4";
+    QTest::newRow("from the book, no title of its own") << "odd.mp4"
+                                                        << "Odd One"
+                                                        << "Odd One";
+}
+
+// What the desktop's media controls name the clip, played from the book or opened.
+void RealClipsTest::mediaControlsTitle()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, bookTitle);
+    QFETCH(QString, title);
+    VideoWindow* video = player_->MCIWnd1();
+    // The clip before leaves no title behind.
+    player_->openFile(clip(QStringLiteral("titled.mkv")));
+    QTRY_VERIFY_WITH_TIMEOUT(video->duration() > 0.0, kLoadTimeoutMs);
+    QSignalSpy loaded(video, &VideoWindow::fileLoaded);
+    QVariantMap told;
+    connect(video, &VideoWindow::fileLoaded, player_.get(),
+            [this, &told] { told = player_->mediaControls()->metadata(); });
+    if (bookTitle.isEmpty()) {
+        player_->openFile(clip(name));
+    } else {
+        folder_->write(QStringLiteral("movies.txt"), bookTitle.toUtf8() + "\r\n" + clip(name) + "\r\n\r\n");
+        player_->CUAToolButton(4)->click();
+        config* book = player_->movieBook();
+        book->List1()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        book->CUAToolButton(1)->click();
+    }
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(video->fileName(), clip(name));
+    // Named so as soon as it is open.
+    QCOMPARE(told.value(QStringLiteral("xesam:title")).toString(), title);
+    QVERIFY(boxes_->shown.isEmpty());
 }
 
 QTEST_MAIN(RealClipsTest)

@@ -4,6 +4,7 @@
 #include "controls/mpv/mpvnodes.h"
 #include "controls/mpv/mpvoptions.h"
 #include "controls/mpv/mpvproperties.h"
+#include "controls/mpv/mpvreplies.h"
 #include "controls/mpv/workerthreads.h"
 
 #include <QImage>
@@ -17,30 +18,10 @@
 
 namespace {
 
-// Every call on the GUI thread, which is also the thread that renders, is asynchronous
-// while a file is opening but `loadfile` itself: libmpv's core may be waiting for a frame
-// to be rendered, and a call that waited for the core would hold up both until libmpv
-// gives up on the frame. `loadfile` waits because its answer names the file's entry
-// before anything else is said of it; the frame still waiting is rendered just before.
-// What is asked for comes back as a reply event, tagged with the file's entry and what
-// was asked.
-enum ReplyKind : uint64_t {
-    kReplyTrack = 1,
-    kReplyTracks,
-    kReplyDuration,
-    kReplySeekQueued,
-    kReplySeekLanded
-};
-constexpr int kReplyKindBits = 4;
 // A seek without a picture (sound alone) lands when libmpv says it has, after this.
 constexpr int kLandingWaitMs = 150;
 // libmpv stops here once a file is open, before its decoders are made.
 constexpr uint64_t kHookPreloaded = 1;
-
-uint64_t ReplyId(int64_t entry, ReplyKind kind)
-{
-    return (static_cast<uint64_t>(entry) << kReplyKindBits) | kind;
-}
 
 } // namespace
 
@@ -94,6 +75,7 @@ void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArra
     int pause = 1;
     mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &pause);
     current_ = {};
+    current_.path = path;
     // A frame of the last file still waiting to be rendered would hold up libmpv's
     // core, and with it the command below: it goes to the scratch image first.
     renderer_.discardPendingFrame();
@@ -278,6 +260,7 @@ void MpvEngine::handle(const mpv_event& event)
         mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTrack), "current-tracks/video",
                                MPV_FORMAT_NODE);
         mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTracks), "track-list", MPV_FORMAT_NODE);
+        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTitle), "media-title", MPV_FORMAT_STRING);
         mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyDuration), "duration", MPV_FORMAT_DOUBLE);
         break;
     case MPV_EVENT_HOOK: {
@@ -338,65 +321,6 @@ void MpvEngine::handle(const mpv_event& event)
         handleProperty(*static_cast<const mpv_event_property*>(event.data), event.reply_userdata);
         break;
     default: break;
-    }
-}
-
-void MpvEngine::takeReply(const mpv_event& event)
-{
-    const auto entry = static_cast<int64_t>(event.reply_userdata >> kReplyKindBits);
-    const uint64_t kind = event.reply_userdata & ((1U << kReplyKindBits) - 1);
-    if (!isCurrent(entry) || !current_.opened) {
-        return;
-    }
-    const auto* property = static_cast<const mpv_event_property*>(event.data);
-    const bool answered = event.error >= 0 && property != nullptr && property->data != nullptr;
-    if (kind == kReplySeekLanded) {
-        // A later seek may have been sent since; its own landing will be told.
-        if (current_.loaded && !seeking() && answered && property->format == MPV_FORMAT_DOUBLE) {
-            const double landed = *static_cast<const double*>(property->data);
-            if (retriedOvershoot(landed)) {
-                return;
-            }
-            position_ = landed;
-            listener_->enginePositionChanged(landed);
-            listener_->engineSeeked(landed);
-        }
-        return;
-    }
-    if (kind == kReplyTracks) {
-        if (answered && property->format == MPV_FORMAT_NODE) {
-            takeTracks(TracksOf(*static_cast<const mpv_node*>(property->data)));
-        }
-        return;
-    }
-    if (current_.loaded) {
-        return;
-    }
-    if (kind == kReplyTrack) {
-        current_.format = {};
-        if (answered && property->format == MPV_FORMAT_NODE) {
-            const TrackPicture picture = TrackPictureOf(*static_cast<const mpv_node*>(property->data));
-            current_.rotation = picture.rotation;
-            current_.still = picture.still;
-            current_.format = MakeFormat(picture.unturned, picture.rotation, picture.still);
-        }
-        return;
-    }
-    if (kind != kReplyDuration) {
-        return;
-    }
-    const double duration =
-        answered && property->format == MPV_FORMAT_DOUBLE ? *static_cast<const double*>(property->data) : 0.0;
-    current_.loaded = true;
-    // The decoder may have spoken already: its size is the final word.
-    if (!current_.format.display.isEmpty() && !current_.decoded.isEmpty()) {
-        current_.format = MakeFormat(current_.decoded, current_.rotation, current_.still);
-    }
-    current_.duration = duration;
-    listener_->engineFileLoaded(current_.format, duration);
-    // The window may have opened another file while it was told.
-    if (isCurrent(entry)) {
-        listener_->engineTracksChanged(current_.tracks);
     }
 }
 

@@ -82,6 +82,7 @@ private:
     struct Entry
     {
         int64_t entry = 0;
+        QByteArray path;
         bool started = false;
         // FILE_LOADED has come; loaded once the answers asked for then are in too.
         bool opened = false;
@@ -93,6 +94,8 @@ private:
         VideoFormat format;
         QSize decoded;
         MediaTracks tracks;
+        // The file's own title, empty when it has none.
+        QString title;
     };
 
     VideoEngineListener* listener_;

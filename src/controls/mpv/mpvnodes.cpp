@@ -123,3 +123,12 @@ QByteArray CountedValue(const QByteArray& value)
 {
     return '%' + QByteArray::number(value.size()) + '%' + value;
 }
+
+QString OwnTitle(const char* mediaTitle, const QByteArray& path)
+{
+    const QByteArray title(mediaTitle != nullptr ? mediaTitle : "");
+    if (title == path.mid(path.lastIndexOf('/') + 1)) {
+        return {};
+    }
+    return QString::fromUtf8(title);
+}

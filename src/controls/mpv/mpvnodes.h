@@ -44,3 +44,7 @@ QList<MediaChapter> ChaptersOf(const mpv_node& list);
 // A value for loadfile's per-file options, taken as it is whatever its bytes: libmpv's
 // counted form "%length%value" needs no escaping.
 QByteArray CountedValue(const QByteArray& value);
+
+// The file's own title of libmpv's media title, which is the file's name when the file
+// carries no title: empty then.
+QString OwnTitle(const char* mediaTitle, const QByteArray& path);
