@@ -19,7 +19,8 @@ const QByteArray kFirstLine = "flickbin resume 1";
 // Far beyond any clip; a larger number is a damaged line.
 constexpr double kLongestClip = 1e8;
 // The first three lines at their longest: the clips share the read limit with them.
-constexpr qsizetype kOwnLinesSize = sizeof("flickbin resume 1\r\nvolume 1000\r\nmuted 0\r\n") - 1;
+constexpr qsizetype kOwnLinesSize =
+    sizeof("flickbin resume 1\r\nvolume 1000\r\nmuted 0\r\nnext-at-end 1\r\n") - 1;
 
 // The lines of some data one by one, split as SplitLines splits them.
 class LineCursor
@@ -284,6 +285,10 @@ QByteArray FormatResumePoints(const ResumePoints& points)
     AppendLine(out, kFirstLine);
     AppendLine(out, "volume " + QByteArray::number(qBound(0, points.volume, 1000)));
     AppendLine(out, points.muted ? "muted 1" : "muted 0");
+    // Written only when on, so that a file of an earlier version reads back as it was.
+    if (points.playNextAtEnd) {
+        AppendLine(out, "next-at-end 1");
+    }
     // Within what is read back, by the rules of reading: long names give fewer clips.
     qsizetype size = kOwnLinesSize;
     qsizetype written = 0;
@@ -324,6 +329,7 @@ ResumePoints ParseResumePoints(const QByteArray& content)
     lines.next(&line, &whole);
     bool volumeRead = false;
     bool mutedRead = false;
+    bool nextAtEndRead = false;
     // Past a limit, clips are no longer read but kept.
     bool full = false;
     qsizetype size = kOwnLinesSize;
@@ -333,6 +339,11 @@ ResumePoints ParseResumePoints(const QByteArray& content)
         if (int volume = 0; ReadVolume(line, &volume)) {
             points.volume = volumeRead ? points.volume : volume;
             volumeRead = true;
+            continue;
+        }
+        if (line == "next-at-end 0" || line == "next-at-end 1") {
+            points.playNextAtEnd = nextAtEndRead ? points.playNextAtEnd : line.endsWith('1');
+            nextAtEndRead = true;
             continue;
         }
         if (line == "muted 0" || line == "muted 1") {

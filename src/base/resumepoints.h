@@ -7,6 +7,7 @@
 //   flickbin resume 1
 //   volume 750
 //   muted 0
+//   next-at-end 1        (only when on)
 //   clip 612.480 /home/ann/Films/caf%E9%20au%20lait.mkv
 //
 // A clip's name is its bytes percent-escaped (all but letters, digits, "-._~/"), so any
@@ -33,6 +34,8 @@ struct ResumePoints
     // The volume to go back to (0 to 1000), muted or not.
     int volume = 1000;
     bool muted = false;
+    // A clip played to its end opens the next one and plays it.
+    bool playNextAtEnd = false;
     // The clip left last first.
     QList<ResumePoint> clips;
     // The lines of the file that the program does not use, in the file's order and

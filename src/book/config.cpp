@@ -151,6 +151,16 @@ int config::selectedIndex() const
     return item != nullptr && item->isSelected() ? List1_->row(item) : -1;
 }
 
+int config::entryCount() const
+{
+    return List1_->count();
+}
+
+void config::selectPosition(int position)
+{
+    List1_->setCurrentRow(position);
+}
+
 QString config::selectedTitle() const
 {
     const int index = selectedIndex();

@@ -33,6 +33,8 @@ public:
     int selectedIndex() const;
     int selectedPosition() const override { return selectedIndex(); }
     QString selectedTitle() const override;
+    int entryCount() const override;
+    void selectPosition(int position) override;
 
     // The list file, as built while loading.
     QString listFilePath() const { return listFile_; }

@@ -65,6 +65,12 @@ void ClipPlaces::leave()
     keep(Tell::Later);
 }
 
+void ClipPlaces::setPlaysNextAtEnd(bool on)
+{
+    resume_.points.playNextAtEnd = on;
+    keep(Tell::Later);
+}
+
 void ClipPlaces::leaveForGood()
 {
     keep(Tell::Now);

@@ -34,6 +34,10 @@ public:
     // The same at shutdown, where a failure is told before the program ends.
     void leaveForGood();
 
+    // Whether a clip played to its end opens the next one; kept with the places.
+    bool playsNextAtEnd() const { return resume_.points.playNextAtEnd; }
+    void setPlaysNextAtEnd(bool on);
+
 private:
     enum class Tell { Never, Now, Later };
     // Keeps the video window's state; a failure is told as asked, the first time in

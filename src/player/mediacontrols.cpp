@@ -93,8 +93,8 @@ class MediaPlayerAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(bool CanGoNext READ no)
-    Q_PROPERTY(bool CanGoPrevious READ no)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
     Q_PROPERTY(bool CanPlay READ hasClip)
     Q_PROPERTY(bool CanPause READ hasClip)
     Q_PROPERTY(bool CanSeek READ canSeek)
@@ -117,13 +117,14 @@ public:
     void setVolume(double volume) { controls_->setVolume(volume); }
     qlonglong position() const { return controls_->positionUs(); }
     bool yes() const { return true; }
-    bool no() const { return false; }
+    bool canGoNext() const { return controls_->hasNeighbour(1); }
+    bool canGoPrevious() const { return controls_->hasNeighbour(-1); }
     bool hasClip() const { return controls_->hasClip(); }
     bool canSeek() const { return controls_->canSeek(); }
 
 public Q_SLOTS:
-    void Next() {}
-    void Previous() {}
+    void Next() { controls_->stepFile(1); }
+    void Previous() { controls_->stepFile(-1); }
     void Pause() { controls_->pause(); }
     void PlayPause() { controls_->playPause(); }
     void Stop() { controls_->stop(); }
@@ -195,6 +196,19 @@ QString MediaControls::trackId() const
 bool MediaControls::hasClip() const
 {
     return !player_.fileName().isEmpty();
+}
+
+bool MediaControls::hasNeighbour(int direction) const
+{
+    return player_.hasNeighbour && player_.hasNeighbour(direction);
+}
+
+void MediaControls::stepFile(int direction)
+{
+    // Asked for where there is none, it does nothing, as the interface has it.
+    if (hasNeighbour(direction) && player_.stepFile) {
+        player_.stepFile(direction);
+    }
 }
 
 bool MediaControls::canSeek() const
@@ -368,6 +382,8 @@ void MediaControls::sendChanges()
         {QStringLiteral("CanPlay"), hasClip()},
         {QStringLiteral("CanPause"), hasClip()},
         {QStringLiteral("CanSeek"), canSeek()},
+        {QStringLiteral("CanGoNext"), hasNeighbour(1)},
+        {QStringLiteral("CanGoPrevious"), hasNeighbour(-1)},
     };
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {

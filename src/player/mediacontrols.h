@@ -40,6 +40,9 @@ public:
         std::function<void(const QByteArray&)> openFile;
         std::function<void()> raise;
         std::function<void()> quit;
+        // Whether there is a next file (1) or one before (-1), and opens it.
+        std::function<bool(int direction)> hasNeighbour;
+        std::function<void(int direction)> stepFile;
     };
 
     MediaControls(Player player, QString desktopEntry, QObject* parent = nullptr);
@@ -68,6 +71,8 @@ public:
     qlonglong positionUs() const;
     bool hasClip() const;
     bool canSeek() const;
+    // Whether there is a next file (1) or one before (-1).
+    bool hasNeighbour(int direction) const;
     const Player& player() const { return player_; }
     QString desktopEntry() const { return desktopEntry_; }
     // The track's id, which SetPosition must name.
@@ -85,6 +90,7 @@ public:
     void setVolume(double volume);
     // Opens the local file a file: URI names (FileOfUri); any other is ignored.
     void openUri(const QString& uri);
+    void stepFile(int direction);
 
 private:
     // Sends PropertiesChanged for those of the player's properties that changed since

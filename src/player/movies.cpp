@@ -10,15 +10,18 @@
 #include "chooser/modlg.h"
 #include "controls/contexthelp.h"
 #include "controls/elasticpanel.h"
+#include "controls/playbar.h"
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
 #include "controls/videoengine.h"
 #include "controls/videospeed.h"
 #include "controls/videowindow.h"
+#include "player/clipneighbours.h"
 #include "player/clipplaces.h"
 #include "player/colourcycle.h"
 #include "player/mediacontrols.h"
+#include "player/playerkeys.h"
 #include "player/screenawake.h"
 #include "player/windowfit.h"
 #include "player/windowplace.h"
@@ -44,9 +47,6 @@ namespace {
 // How long the pointer rests in full screen before it, and while playing the tool row
 // and the play bar, hide.
 constexpr int kChromeIdleMs = 2000;
-// Seek steps of the arrow keys, in seconds: alone, and with Shift.
-constexpr double kSeekStep = 5.0;
-constexpr double kSeekLongStep = 60.0;
 
 } // namespace
 
@@ -73,6 +73,7 @@ movies::movies(QWidget* parent)
     , screenAwake_(new ScreenAwake(QStringLiteral("Flickbin"), QStringLiteral("Playing a video"), this))
     , mediaControls_(nullptr)
     , places_(new ClipPlaces(MCIWnd1_, this))
+    , neighbours_(new ClipNeighbours(this))
     , openFailures_([](int more) {
         return more == 1 ? QStringLiteral("\u2026 and 1 more file could not be played.")
                          : QStringLiteral("\u2026 and %1 more files could not be played.").arg(more);
@@ -163,6 +164,8 @@ movies::movies(QWidget* parent)
                     activateWindow();
                 },
             .quit = [this] { close(); },
+            .hasNeighbour = [this](int direction) { return !neighbours_->neighbour(direction).isEmpty(); },
+            .stepFile = [this](int direction) { stepFile(direction); },
         },
         QStringLiteral(FLICKBIN_APP_ID), this);
     connect(MCIWnd1_, &VideoWindow::fileLoaded, mediaControls_, &MediaControls::clipChanged);
@@ -170,41 +173,20 @@ movies::movies(QWidget* parent)
     // the timer's next tick: the first picture is then shown whole and in its place.
     connect(MCIWnd1_, &VideoWindow::fileLoaded, this, &movies::fitAndCentre);
     connect(MCIWnd1_, &VideoWindow::failed, mediaControls_, &MediaControls::clipChanged);
+    connectNeighbours();
     connect(MCIWnd1_, &VideoWindow::playingChanged, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::endReached, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::volumeChanged, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::speedChanged, mediaControls_, &MediaControls::stateChanged);
     connect(MCIWnd1_, &VideoWindow::seeked, mediaControls_, &MediaControls::seeked);
-    addKeys();
+    AddPlayerKeys(this, MCIWnd1_,
+                  {
+                      .toggleFullScreen = [this] { setShowingFullScreen(!fullScreen_); },
+                      .leaveFullScreen = [this] { setShowingFullScreen(false); },
+                      .stepFile = [this](int direction) { stepFile(direction); },
+                  });
     // A file dropped on the window opens as the open button would open it.
     setAcceptDrops(true);
-}
-
-// Keys of the whole window, whatever control has the focus: a focused tool button no
-// longer takes Space for itself.
-void movies::addKeys()
-{
-    // A held arrow key goes on stepping; a held toggle acts once.
-    enum Repeat : bool { Once = false, Repeated = true };
-    const auto key = [this](const QKeySequence& sequence, Repeat repeat, auto action) {
-        auto* shortcut = new QShortcut(sequence, this);
-        shortcut->setAutoRepeat(repeat);
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    key(QKeySequence(Qt::Key_Space), Once, [this] { MCIWnd1_->togglePlay(); });
-    key(QKeySequence(Qt::Key_Left), Repeated, [this] { MCIWnd1_->seekRelative(-kSeekStep); });
-    key(QKeySequence(Qt::Key_Right), Repeated, [this] { MCIWnd1_->seekRelative(kSeekStep); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_Left), Repeated, [this] { MCIWnd1_->seekRelative(-kSeekLongStep); });
-    key(QKeySequence(Qt::SHIFT | Qt::Key_Right), Repeated, [this] { MCIWnd1_->seekRelative(kSeekLongStep); });
-    key(QKeySequence(Qt::Key_Home), Once, [this] { MCIWnd1_->seekTo(0.0); });
-    key(QKeySequence(Qt::Key_Up), Repeated, [this] { MCIWnd1_->stepVolume(1); });
-    key(QKeySequence(Qt::Key_Down), Repeated, [this] { MCIWnd1_->stepVolume(-1); });
-    key(QKeySequence(Qt::Key_M), Once, [this] { MCIWnd1_->toggleMute(); });
-    key(QKeySequence(Qt::Key_BracketLeft), Repeated, [this] { MCIWnd1_->stepSpeed(-1); });
-    key(QKeySequence(Qt::Key_BracketRight), Repeated, [this] { MCIWnd1_->stepSpeed(1); });
-    key(QKeySequence(Qt::Key_Backspace), Once, [this] { MCIWnd1_->setSpeed(kNormalSpeed); });
-    key(QKeySequence(Qt::Key_F), Once, [this] { setShowingFullScreen(!fullScreen_); });
-    key(QKeySequence(Qt::Key_Escape), Once, [this] { setShowingFullScreen(false); });
 }
 
 movies::~movies()
@@ -261,6 +243,7 @@ void movies::openMovie()
         return;
     }
     mediaControls_->setTitle({});
+    bookPosition_ = -1;
     playClip(gChooserResult);
 }
 
@@ -268,6 +251,7 @@ void movies::openFile(const QByteArray& file)
 {
     PreloadVideoEngine();
     mediaControls_->setTitle({});
+    bookPosition_ = -1;
     playClip(file);
 }
 
@@ -361,11 +345,67 @@ void movies::handOver()
         return;
     }
     mediaControls_->setTitle(book.selectedTitle());
+    bookPosition_ = index;
     playClip(gMoviePaths.at(static_cast<std::size_t>(index)));
     // The viewer chose a film: its keys act on it at once, and the book no longer
     // covers it where the screen has room for both.
     raise();
     activateWindow();
+}
+
+void movies::connectNeighbours()
+{
+    PlayBar* bar = MCIWnd1_->playBar();
+    connect(neighbours_, &ClipNeighbours::changed, this, [this, bar] {
+        bar->setNeighbours(!neighbours_->neighbour(-1).isEmpty(), !neighbours_->neighbour(1).isEmpty());
+        mediaControls_->stateChanged();
+    });
+    connect(bar, &PlayBar::fileStepRequested, this, &movies::stepFile);
+    connect(bar, &PlayBar::playNextAtEndChosen, places_, &ClipPlaces::setPlaysNextAtEnd);
+    connect(MCIWnd1_, &VideoWindow::fileLoaded, this, [this, bar] {
+        // From the book, its entries are the neighbours while it is open.
+        if (bookPosition_ >= 0 && config_ != nullptr) {
+            const BookSelection& book = *config_;
+            neighbours_->setClipInBook(
+                QList<QByteArray>(gMoviePaths.begin(), gMoviePaths.begin() + book.entryCount()),
+                bookPosition_);
+        } else {
+            neighbours_->setClip(MCIWnd1_->fileName());
+        }
+        bar->setPlayNextAtEnd(places_->playsNextAtEnd());
+        if (!noteWhenLoaded_.isEmpty()) {
+            MCIWnd1_->showNote(noteWhenLoaded_);
+            noteWhenLoaded_.clear();
+        }
+        if (std::exchange(playWhenLoaded_, false)) {
+            MCIWnd1_->play();
+        }
+    });
+    connect(MCIWnd1_, &VideoWindow::failed, neighbours_, &ClipNeighbours::clear);
+    connect(MCIWnd1_, &VideoWindow::endReached, this, [this] {
+        if (places_->playsNextAtEnd() && !neighbours_->neighbour(1).isEmpty()) {
+            playWhenLoaded_ = true;
+            stepFile(1);
+        }
+    });
+}
+
+void movies::stepFile(int direction)
+{
+    const QByteArray file = neighbours_->neighbour(direction);
+    if (file.isEmpty()) {
+        return;
+    }
+    noteWhenLoaded_ = DisplayName(file.mid(file.lastIndexOf('/') + 1));
+    if (bookPosition_ >= 0 && config_ != nullptr) {
+        // Through the book, which shows the entry that plays.
+        BookSelection& book = *config_;
+        book.selectPosition(bookPosition_ + direction);
+        handOver();
+        return;
+    }
+    mediaControls_->setTitle({});
+    playClip(file);
 }
 
 void movies::resizeEvent(QResizeEvent* /*event*/)

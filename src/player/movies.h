@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+class ClipNeighbours;
 class ClipPlaces;
 class ContextHelp;
 class ElasticPanel;
@@ -83,6 +84,10 @@ protected:
 
 private:
     void openMovie();
+    void connectNeighbours();
+    // Opens the next file (1) or the one before (-1), as playing it from where it was
+    // found: its folder, or the book.
+    void stepFile(int direction);
     void showMovieBook();
     void nextBackColour();
     void fitAndCentre();
@@ -90,7 +95,6 @@ private:
     // Every clip opens here: the one it replaces is left first, and a clip left
     // half-way opens where it was left.
     void playClip(const QByteArray& file);
-    void addKeys();
     void pointerMoved();
     void chromeIdle();
     void setChromeShown(bool shown);
@@ -120,6 +124,13 @@ private:
     ScreenAwake* screenAwake_;
     MediaControls* mediaControls_;
     ClipPlaces* places_;
+    ClipNeighbours* neighbours_;
+    // The book's entry that plays, or -1 for a clip opened otherwise.
+    int bookPosition_ = -1;
+    // A clip that comes after the last one's end plays once it is open, with its name
+    // on the picture.
+    bool playWhenLoaded_ = false;
+    QString noteWhenLoaded_;
     // Files that cannot be played, told one box at a time however many arrive.
     FailureNotice openFailures_;
 };

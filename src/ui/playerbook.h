@@ -32,4 +32,7 @@ public:
     virtual int selectedPosition() const = 0;
     // The selected entry's title as the list shows it; empty when none is selected.
     virtual QString selectedTitle() const = 0;
+    // How many entries the list holds, and selects the one at this position.
+    virtual int entryCount() const = 0;
+    virtual void selectPosition(int position) = 0;
 };

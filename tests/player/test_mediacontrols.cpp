@@ -33,6 +33,9 @@ struct FakePlayer
     QStringList asked{};
     // The clip's own title, as the engine read it.
     QString ownTitle{};
+    // Whether there is a file before and after it.
+    bool hasPrevious = false;
+    bool hasNext = false;
 
     MediaControls::Player hooks()
     {
@@ -65,6 +68,8 @@ struct FakePlayer
                 },
             .raise = [] {},
             .quit = [] {},
+            .hasNeighbour = [this](int direction) { return direction > 0 ? hasNext : hasPrevious; },
+            .stepFile = [this](int direction) { asked.append(QStringLiteral("step %1").arg(direction)); },
         };
     }
 };
@@ -100,6 +105,7 @@ private Q_SLOTS:
     void positionStaysWithinTheClip();
     void openUri_data();
     void openUri();
+    void nextAndPreviousTellTheTruth();
 
 private:
     // The controls' own connection and a desktop's, on the private bus.
@@ -282,6 +288,37 @@ void MediaControlsTest::numbersNotFiniteChangeNothing()
     desktopBus().call(call, QDBus::BlockWithGui);
     QCOMPARE(player.asked, asked);
     QCOMPARE(player.playing, !asked.contains(QStringLiteral("pause")));
+}
+
+// CanGoNext and CanGoPrevious say whether there is a file there; Next and Previous ask
+// for it only then.
+void MediaControlsTest::nextAndPreviousTellTheTruth()
+{
+    if (!bus_->isRunning()) {
+        QSKIP("no dbus-daemon");
+    }
+    FakePlayer player{.file = "/films/ep2.mkv", .duration = 60.0, .hasPrevious = true};
+    MediaControls controls(player.hooks(), QString());
+    QVERIFY(controls.offer(controlsBus()));
+    controls.clipChanged();
+    const auto can = [this](const char* name) {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << kPlayer << QString::fromLatin1(name);
+        const QDBusMessage reply = desktopBus().call(get, QDBus::BlockWithGui);
+        return reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+    };
+    QVERIFY(can("CanGoPrevious"));
+    QVERIFY(!can("CanGoNext"));
+    for (const char* member : {"Next", "Previous"}) {
+        desktopBus().call(
+            QDBusMessage::createMethodCall(kService, kPath, kPlayer, QString::fromLatin1(member)),
+            QDBus::BlockWithGui);
+    }
+    QCOMPARE(player.asked, QStringList{QStringLiteral("step -1")});
+    player.hasNext = true;
+    controls.stateChanged();
+    QVERIFY(can("CanGoNext"));
 }
 
 void MediaControlsTest::positionStaysWithinTheClip_data()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class VideoWindow;
+
+// What the player window's keys ask of the window itself; the rest they ask of its
+// video window.
+struct WindowKeyActions
+{
+    std::function<void()> toggleFullScreen;
+    std::function<void()> leaveFullScreen;
+    // The next file (1) or the one before (-1).
+    std::function<void(int direction)> stepFile;
+};
+
+// Keys of the whole window, whatever control has the focus (a focused tool button no
+// longer takes Space for itself). Each that changes the film answers with a note on
+// the picture.
+void AddPlayerKeys(QWidget* window, VideoWindow* video, const WindowKeyActions& actions);
+
+// The notes, as the picture shows them.
+QString VolumeNote(int volume, bool muted);
+QString SpeedNote(int speed);
