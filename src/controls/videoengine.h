@@ -87,13 +87,21 @@ public:
     // A short line drawn on the picture for about a second, over any before it: the
     // answer to what the user just did. An engine that draws nothing of its own ignores it.
     virtual void showText(const QString& text) { static_cast<void>(text); }
+    // Paused, the picture one frame on (1) or back (-1).
+    virtual void stepFrame(int direction) { static_cast<void>(direction); }
+    // Subtitles and sound shown later (positive, in seconds) or earlier than the file has them.
+    virtual void setDelays(double subtitles, double audio)
+    {
+        static_cast<void>(subtitles);
+        static_cast<void>(audio);
+    }
 };
 
 // The engine module's one way in: the function named kVideoEngineModuleEntry, which
 // returns what the module offers. The interface version counts changes to that and to
 // the two classes above; the version comes first, so that it reads the same whatever a
 // module of another version has after it.
-inline constexpr int kVideoEngineInterfaceVersion = 3;
+inline constexpr int kVideoEngineInterfaceVersion = 4;
 inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
 
 struct VideoEngineModuleInterface

@@ -146,6 +146,7 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
 void VideoWindow::forgetFile(double position)
 {
     format_ = {};
+    subtitleDelay_ = audioDelay_ = 0.0;
     duration_ = 0.0;
     position_ = position;
     atEnd_ = false;
@@ -201,6 +202,16 @@ void VideoWindow::setMuted(bool muted)
         return;
     }
     setVolume(muted ? 0 : (volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 1000));
+}
+
+void VideoWindow::stepDelays(int subtitleSteps, int audioSteps)
+{
+    // Counted in whole tenths, so that steps there and back come out even.
+    subtitleDelay_ = std::round(subtitleDelay_ * 10.0 + subtitleSteps) / 10.0;
+    audioDelay_ = std::round(audioDelay_ * 10.0 + audioSteps) / 10.0;
+    if (engine_ && loaded_) {
+        engine_->setDelays(subtitleDelay_, audioDelay_);
+    }
 }
 
 void VideoWindow::setZoom(int zoom)

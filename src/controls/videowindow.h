@@ -106,6 +106,18 @@ public:
             engine_->showText(text);
         }
     }
+    // Paused, one frame on (1) or back (-1).
+    void stepFrame(int direction)
+    {
+        if (engine_ && loaded_ && !playing_) {
+            engine_->stepFrame(direction);
+        }
+    }
+    // Subtitles, and the sound, later (positive steps) or earlier by tenths of a second;
+    // each file starts as it was made.
+    void stepDelays(int subtitleSteps, int audioSteps);
+    double subtitleDelay() const { return subtitleDelay_; }
+    double audioDelay() const { return audioDelay_; }
     // The volume that plays when not muted: unmuting goes back to it.
     int unmutedVolume() const { return settings_.volume > 0 ? settings_.volume : volumeBeforeMute_; }
     bool isMuted() const { return settings_.volume == 0; }
@@ -216,6 +228,8 @@ private:
     bool loaded_ = false;
     bool filling_ = false;
     bool chromeVisible_ = true;
+    double subtitleDelay_ = 0.0;
+    double audioDelay_ = 0.0;
     // The volume that unmuting goes back to.
     int volumeBeforeMute_ = 1000;
 

@@ -23,6 +23,17 @@ QString VolumeNote(int volume, bool muted)
     return muted ? QStringLiteral("Muted") : QStringLiteral("Volume %1 %").arg(qRound(volume / 10.0));
 }
 
+QString DelayNote(const QString& what, double seconds)
+{
+    if (qAbs(seconds) < 0.05) {
+        return what + QStringLiteral(" on time");
+    }
+    return QStringLiteral("%1 %2 s %3")
+        .arg(what)
+        .arg(qAbs(seconds), 0, 'f', 1)
+        .arg(seconds > 0 ? QStringLiteral("later") : QStringLiteral("earlier"));
+}
+
 QString SpeedNote(int speed)
 {
     return QStringLiteral("Speed %1 \u00d7").arg(speed / 1000.0, 0, 'f', 2);
@@ -92,6 +103,22 @@ void AddPlayerKeys(QWidget* window, VideoWindow* video, const WindowKeyActions& 
         video->setSpeed(kNormalSpeed);
         speedNote();
     });
+    const auto delays = [video](int subtitleSteps, int audioSteps) {
+        return [video, subtitleSteps, audioSteps] {
+            video->stepDelays(subtitleSteps, audioSteps);
+            video->showNote(subtitleSteps != 0
+                                ? DelayNote(QStringLiteral("Subtitles"), video->subtitleDelay())
+                                : DelayNote(QStringLiteral("Sound"), video->audioDelay()));
+        };
+    };
+    key(QKeySequence(Qt::Key_Z), Repeated, delays(-1, 0));
+    key(QKeySequence(Qt::Key_X), Repeated, delays(1, 0));
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), Repeated, delays(0, -1));
+    // Plus is shifted on most keyboards: the key under it counts too.
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), Repeated, delays(0, 1));
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), Repeated, delays(0, 1));
+    key(QKeySequence(Qt::Key_Period), Repeated, [video] { video->stepFrame(1); });
+    key(QKeySequence(Qt::Key_Comma), Repeated, [video] { video->stepFrame(-1); });
     for (const auto& [next, direction] : {std::pair{Qt::Key_N, 1}, std::pair{Qt::Key_P, -1}}) {
         key(QKeySequence(next), Once, [step = actions.stepFile, direction] { step(direction); });
         key(QKeySequence(Qt::SHIFT | next), Once, [step = actions.stepFile, direction] { step(direction); });

@@ -25,3 +25,5 @@ void AddPlayerKeys(QWidget* window, VideoWindow* video, const WindowKeyActions& 
 // The notes, as the picture shows them.
 QString VolumeNote(int volume, bool muted);
 QString SpeedNote(int speed);
+// "Subtitles 0.3 s later", "Sound 0.1 s earlier", "Subtitles on time".
+QString DelayNote(const QString& what, double seconds);

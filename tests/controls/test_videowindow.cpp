@@ -126,6 +126,8 @@ private Q_SLOTS:
     void tracksAreListedAndChosenInTheMenu();
     void chaptersAreListedAndStepped();
     void aNoteIsDrawnOnThePictureForAMoment();
+    void framesStepWhilePaused();
+    void aSubtitleDelayMovesItsAppearance();
     void theEndReadsTheLengthAndPlayStartsOverOnlyThere();
 
 private:
@@ -584,6 +586,65 @@ void VideoWindowTest::aSubtitleFileBesideTheClipIsShown()
     QTRY_VERIFY_WITH_TIMEOUT(!video_->tracks().subtitles.constFirst().selected, kLoadTimeoutMs);
     QCOMPARE(Checked(video_->subtitlesMenu()), QStringLiteral("Off"));
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+// Paused, a step goes one frame on or back; playing, it does nothing.
+void VideoWindowTest::framesStepWhilePaused()
+{
+    const QByteArray clip =
+        makeClip(QStringLiteral("steps.mkv"),
+                 {"-f", "lavfi", "-i", "testsrc=s=160x120:r=10", "-t", "3", "-pix_fmt", "yuv420p"});
+    if (clip.isEmpty()) {
+        QSKIP("ffmpeg cannot make the clip");
+    }
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(clip);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QSignalSpy seeked(video_, &VideoWindow::seeked);
+    video_->seekTo(1.0);
+    QVERIFY(seeked.wait(kLoadTimeoutMs));
+    QCOMPARE(qRound(video_->position() * 10), 10);
+    video_->stepFrame(1);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound(video_->position() * 10), 11, kLoadTimeoutMs);
+    video_->stepFrame(1);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound(video_->position() * 10), 12, kLoadTimeoutMs);
+    video_->stepFrame(-1);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound(video_->position() * 10), 11, kLoadTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->isPlaying(), kLoadTimeoutMs);
+}
+
+// A subtitle due at 1 s shows at 0.5 s once the subtitles run 0.6 s earlier; the next
+// file starts on time again.
+void VideoWindowTest::aSubtitleDelayMovesItsAppearance()
+{
+    const QByteArray clip =
+        makeClip(QStringLiteral("late.mkv"),
+                 {"-f", "lavfi", "-i", "color=c=black:s=320x240:r=10", "-t", "4", "-pix_fmt", "yuv420p"});
+    if (clip.isEmpty()) {
+        QSKIP("ffmpeg cannot make the clip");
+    }
+    folder_->write(QStringLiteral("late.srt"), "1\n00:00:01,000 --> 00:00:03,000\nWWWWWW WWWWWW\n");
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(clip, 0.5);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->picture().isNull(), kLoadTimeoutMs);
+    QTest::qWait(300);
+    QCOMPARE(BrightPixels(video_->picture()), 0);
+    video_->stepDelays(-6, 0);
+    QCOMPARE(video_->subtitleDelay(), -0.6);
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(video_->picture()) > 50, kLoadTimeoutMs);
+    // Back on time, it goes again.
+    video_->stepDelays(6, 0);
+    QCOMPARE(video_->subtitleDelay(), 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(BrightPixels(video_->picture()), 0, kLoadTimeoutMs);
+    video_->stepDelays(-6, 3);
+    QCOMPARE(video_->audioDelay(), 0.3);
+    video_->setFileName(clip, 0.5);
+    QCOMPARE(video_->subtitleDelay(), 0.0);
+    QCOMPARE(video_->audioDelay(), 0.0);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTest::qWait(300);
+    QCOMPARE(BrightPixels(video_->picture()), 0);
 }
 
 // A note is drawn on the paused picture at once, and gone again after about a second.

@@ -71,9 +71,11 @@ void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArra
     // a protocol or an option.
     const char* command[] = {"loadfile", path.constData(), "replace",
                              options.isEmpty() ? nullptr : options.constData(), nullptr};
-    // Queued before the load, and carried out in that order.
+    // Queued before the load, and carried out in that order; each file starts with its
+    // subtitles and sound as it was made.
     int pause = 1;
     mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &pause);
+    setDelays(0.0, 0.0);
     current_ = {};
     current_.path = path;
     // A frame of the last file still waiting to be rendered would hold up libmpv's
@@ -155,6 +157,23 @@ void MpvEngine::showText(const QString& text)
     const QByteArray line = text.toUtf8();
     const char* command[] = {"show-text", line.constData(), "1000", "0", nullptr};
     mpv_command_async(mpv_, 0, command);
+}
+
+void MpvEngine::stepFrame(int direction)
+{
+    // A step asked for while a seek is under way would be lost in it, and the picture
+    // left playing.
+    if (seeking()) {
+        return;
+    }
+    const char* command[] = {direction > 0 ? "frame-step" : "frame-back-step", nullptr};
+    mpv_command_async(mpv_, 0, command);
+}
+
+void MpvEngine::setDelays(double subtitles, double audio)
+{
+    mpv_set_property_async(mpv_, 0, "sub-delay", MPV_FORMAT_DOUBLE, &subtitles);
+    mpv_set_property_async(mpv_, 0, "audio-delay", MPV_FORMAT_DOUBLE, &audio);
 }
 
 bool MpvEngine::render(QImage& target)

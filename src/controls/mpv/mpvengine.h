@@ -41,6 +41,8 @@ public:
     void setVolume(int volume) override;
     void setSpeed(int speed) override;
     void showText(const QString& text) override;
+    void stepFrame(int direction) override;
+    void setDelays(double subtitles, double audio) override;
     bool render(QImage& target) override;
 
 private:
