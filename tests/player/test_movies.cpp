@@ -72,6 +72,7 @@ private Q_SLOTS:
     void helpButtonOpensTheGuide();
     void bookButtonOpensOneBook();
     void handOverOpensTheEntrySelectedWhenItFires();
+    void nextAndPreviousGoThroughTheBook();
     void handOverWithoutBookOrSelectionDoesNothing();
     void handOverMakesTheWindowNormal_data();
     void handOverMakesTheWindowNormal();
@@ -245,6 +246,43 @@ void MoviesTest::bookButtonOpensOneBook()
         books += qobject_cast<config*>(window) != nullptr ? 1 : 0;
     }
     QCOMPARE(books, 1);
+}
+
+// Played from the book, N and P go to its next and previous entries, the book's
+// selection following and the window staying full screen; past the last there is none.
+void MoviesTest::nextAndPreviousGoThroughTheBook()
+{
+    folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
+    RecordingVideoEngines engines;
+    // The files load: their neighbours are looked for once they have.
+    engines.frame = QSize(320, 240);
+    movies player;
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    player.CUAToolButton(4)->click();
+    config* book = player.movieBook();
+    selectEntry(book, 1);
+    book->CUAToolButton(1)->click();
+    QTRY_COMPARE(engines.opened.size(), 1);
+    player.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&player));
+    player.setShowingFullScreen(true);
+    const auto path = [](int entry) { return QFile::encodeName(ClipPath(kClips.at(entry))); };
+    QTRY_COMPARE(player.mediaControls()->hasNeighbour(1), true);
+    QTest::keyClick(&player, Qt::Key_N);
+    QTRY_COMPARE(engines.opened.size(), 2);
+    QCOMPARE(engines.opened.last(), path(2));
+    QCOMPARE(book->selectedPosition(), 2);
+    QVERIFY(player.isShowingFullScreen());
+    QTRY_COMPARE(player.mediaControls()->hasNeighbour(1), false);
+    QTest::keyClick(&player, Qt::Key_N);
+    QTest::qWait(100);
+    QCOMPARE(engines.opened.size(), 2);
+    QTest::keyClick(&player, Qt::Key_P);
+    QTRY_COMPARE(engines.opened.size(), 3);
+    QCOMPARE(engines.opened.last(), path(1));
+    QCOMPARE(book->selectedPosition(), 1);
+    QVERIFY(boxes_->shown.isEmpty());
 }
 
 void MoviesTest::handOverOpensTheEntrySelectedWhenItFires()

@@ -1,0 +1,93 @@
+// The player window in full screen: the picture fills the screen, and the tool row
+// and the play bar hide while the clip plays and the pointer rests.
+
+#include "controls/toolbutton.h"
+#include "controls/twips.h"
+#include "controls/videowindow.h"
+#include "player/movies.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+void movies::setShowingFullScreen(bool on)
+{
+    if (on == fullScreen_) {
+        return;
+    }
+    if (on) {
+        stateBeforeFullScreen_ = windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen);
+        geometryBeforeFullScreen_ = geometry();
+        fullScreen_ = true;
+        MCIWnd1_->setFilling(true);
+        // The tool row lies over the picture while it shows.
+        for (int number = 1; number <= 6; ++number) {
+            CUAToolButton(number)->raise();
+        }
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+        MCIWnd1_->setGeometry(rect());
+        if (QWindow* handle = windowHandle()) {
+            handle->installEventFilter(this);
+        }
+        lastPointer_ = QCursor::pos();
+        setChromeShown(true);
+        chromeTimer_->start();
+        return;
+    }
+    fullScreen_ = false;
+    chromeTimer_->stop();
+    if (QWindow* handle = windowHandle()) {
+        handle->removeEventFilter(this);
+    }
+    unsetCursor();
+    setChromeShown(true);
+    MCIWnd1_->setFilling(false);
+    MCIWnd1_->move(Twips(120), Twips(600));
+    setWindowState(stateBeforeFullScreen_);
+    if (!(stateBeforeFullScreen_ & Qt::WindowMaximized)) {
+        setGeometry(geometryBeforeFullScreen_);
+    }
+}
+
+void movies::setChromeShown(bool shown)
+{
+    chromeShown_ = shown;
+    for (int number = 1; number <= 6; ++number) {
+        CUAToolButton(number)->setVisible(shown);
+    }
+    MCIWnd1_->setChromeVisible(shown);
+}
+
+void movies::pointerMoved()
+{
+    unsetCursor();
+    setChromeShown(true);
+    chromeTimer_->start();
+}
+
+void movies::chromeIdle()
+{
+    if (!fullScreen_) {
+        return;
+    }
+    setCursor(Qt::BlankCursor);
+    if (MCIWnd1_->isPlaying()) {
+        setChromeShown(false);
+    }
+}
+
+bool movies::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every move of the pointer over the window reaches its window-system window,
+    // whichever control is under it. A move that does not move (a control shown or
+    // hidden under a resting pointer) is not the user's.
+    if (fullScreen_ && watched == windowHandle() && event->type() == QEvent::MouseMove) {
+        const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+        if (at != lastPointer_) {
+            lastPointer_ = at;
+            pointerMoved();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
