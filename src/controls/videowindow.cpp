@@ -149,6 +149,7 @@ void VideoWindow::forgetFile(double position)
     subtitleDelay_ = audioDelay_ = 0.0;
     duration_ = 0.0;
     position_ = position;
+    placeBeforeLastPicture_.reset();
     atEnd_ = false;
     engineAtEnd_ = false;
     seekedToEnd_ = false;
@@ -257,10 +258,25 @@ void VideoWindow::seekTo(double seconds)
         return;
     }
     position_ = duration_ > 0.0 ? qBound(0.0, seconds, duration_) : qMax(0.0, seconds);
+    placeBeforeLastPicture_.reset();
     // Paused on the last picture, the engine never says it has reached the end.
     const bool toTheEnd = duration_ > 0.0 && position_ >= duration_;
     engine_->seek(position_);
     setAtEnd(toTheEnd && engineAtEnd_, toTheEnd);
+    refreshPositionBar();
+}
+
+void VideoWindow::seekToLastPicture()
+{
+    if (!canSeek() || duration_ <= 0.0) {
+        return;
+    }
+    placeBeforeLastPicture_ = keptPlace();
+    stop();
+    // Paused there, the engine does not reach the end: the clip has not ended.
+    position_ = duration_;
+    engine_->seek(duration_);
+    setAtEnd(false, false);
     refreshPositionBar();
 }
 
@@ -276,6 +292,7 @@ void VideoWindow::seekRelative(double seconds)
     }
     // Relative, so that seeks in a row add up from where each one lands.
     position_ = target;
+    placeBeforeLastPicture_.reset();
     engine_->seekBy(seconds);
     setAtEnd(false, false);
     refreshPositionBar();
@@ -309,6 +326,7 @@ void VideoWindow::setPlaying(bool playing)
     playBar_->setPlaying(playing_);
     updatePictureMoving();
     if (playing_) {
+        placeBeforeLastPicture_.reset();
         positionTimer_->start();
     } else {
         positionTimer_->stop();

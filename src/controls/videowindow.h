@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -84,6 +85,13 @@ public:
     // Moves the position by the given seconds, or to a time, within the clip.
     void seekRelative(double seconds);
     void seekTo(double seconds);
+    // Pauses on the clip's last picture: a look at how it ends, which is not playing it
+    // to its end. The place kept for the clip stays where it was until playback moves
+    // on from there.
+    void seekToLastPicture();
+    // Where the clip is to be kept as left: where it is, or, after a look at its last
+    // picture, where it was before.
+    double keptPlace() const { return placeBeforeLastPicture_.value_or(position_); }
     // To the next chapter's start (direction 1) or back (-1), as ChapterStep leads;
     // nothing where there is no chapter to go to.
     void stepChapter(int direction)
@@ -229,6 +237,8 @@ private:
     bool filling_ = false;
     bool chromeVisible_ = true;
     double subtitleDelay_ = 0.0;
+    // Set while the clip shows its last picture because it was asked to.
+    std::optional<double> placeBeforeLastPicture_;
     double audioDelay_ = 0.0;
     // The volume that unmuting goes back to.
     int volumeBeforeMute_ = 1000;

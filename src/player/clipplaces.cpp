@@ -85,7 +85,7 @@ void ClipPlaces::keep(Tell tell)
     // and the place it had stays.
     const QByteArray file = video_->fileName();
     if (!file.isEmpty() && video_->duration() > 0.0) {
-        LeaveClip(resume_.points, file, video_->position(), video_->duration());
+        LeaveClip(resume_.points, file, video_->keptPlace(), video_->duration());
     }
     resume_.points.volume = video_->unmutedVolume();
     resume_.points.muted = video_->isMuted();

@@ -77,6 +77,10 @@ void AddPlayerKeys(QWidget* window, VideoWindow* video, const WindowKeyActions& 
         video->seekTo(0.0);
         timeNote();
     });
+    key(QKeySequence(Qt::Key_End), Once, [video, timeNote] {
+        video->seekToLastPicture();
+        timeNote();
+    });
     key(QKeySequence(Qt::Key_PageDown), Repeated, chapter(1));
     key(QKeySequence(Qt::Key_PageUp), Repeated, chapter(-1));
     key(QKeySequence(Qt::Key_Up), Repeated, [video, volumeNote] {

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void framesStepWhilePaused();
     void aSubtitleDelayMovesItsAppearance();
     void theEndReadsTheLengthAndPlayStartsOverOnlyThere();
+    void theLastPictureIsALookNotTheEnd();
 
 private:
     // Makes a clip in the test's folder with ffmpeg; its name's bytes.
@@ -828,6 +829,42 @@ void VideoWindowTest::theEndReadsTheLengthAndPlayStartsOverOnlyThere()
     video_->play();
     QTRY_VERIFY_WITH_TIMEOUT(video_->isPlaying(), kLoadTimeoutMs);
     QVERIFY(!video_->isPictureMoving());
+}
+
+void VideoWindowTest::theLastPictureIsALookNotTheEnd()
+{
+    const QByteArray clip =
+        makeClip(QStringLiteral("look.mp4"), {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-t", "3",
+                                              "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    QVERIFY(!clip.isEmpty());
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    QSignalSpy ended(video_, &VideoWindow::endReached);
+    QSignalSpy seeked(video_, &VideoWindow::seeked);
+    video_->setFileName(clip, 1.0);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    video_->play();
+    QTRY_VERIFY_WITH_TIMEOUT(video_->isPlaying(), kLoadTimeoutMs);
+    video_->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!video_->isPlaying(), kLoadTimeoutMs);
+    const double place = video_->position();
+
+    // Twice, as a key held down would: the place before the first look is what is kept.
+    for (int look = 0; look < 2; ++look) {
+        video_->seekToLastPicture();
+        QVERIFY(seeked.wait(kLoadTimeoutMs));
+    }
+    QTest::qWait(300);
+    QVERIFY(!video_->isPlaying());
+    QVERIFY(!video_->isAtEnd());
+    QCOMPARE(ended.size(), 0);
+    QVERIFY2(video_->position() > 2.8, qPrintable(QString::number(video_->position())));
+    QCOMPARE(video_->keptPlace(), place);
+    QVERIFY(ColourCount(video_->picture()) > 4);
+
+    // Played on from there, the clip ends, and that is where it was left.
+    video_->play();
+    QVERIFY(ended.wait(kLoadTimeoutMs));
+    QCOMPARE(video_->keptPlace(), video_->position());
 }
 
 namespace {

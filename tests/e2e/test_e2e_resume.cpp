@@ -122,16 +122,35 @@ void ResumeJourneyTest::placeAndVolumeSurviveASignal()
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QCOMPARE(settings.readAll().count("\r\n"), 32);
 
-    // Started again on the clip, it opens at 10 s: ended at once, the place is the same.
+    // Started again on the clip, it opens at 10 s; a look at its last picture (End) is
+    // not an end: the place is the same.
     {
         QProcess flickbin;
         QVERIFY(startOn(flickbin, copy, clip_));
+        x_->key(QStringLiteral("End"));
         QTest::qWait(500);
         QVERIFY(endBySignal(flickbin));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), first);
     file.close();
+
+    // The look went to the last picture: a step back from there is kept.
+    {
+        QProcess flickbin;
+        QVERIFY(startOn(flickbin, copy, clip_));
+        x_->key(QStringLiteral("End"));
+        QTest::qWait(300);
+        x_->key(QStringLiteral("Left"));
+        QTest::qWait(500);
+        QVERIFY(endBySignal(flickbin));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QVERIFY(lines.size() > 3 && lines.at(3).startsWith("clip "));
+    const double left = lines.at(3).split(' ').value(1).toDouble();
+    QVERIFY2(left > 24.0 && left < 25.5, lines.at(3).constData());
 
     // Taken from there to its end, it is forgotten.
     {
