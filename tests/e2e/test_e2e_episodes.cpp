@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void cleanup();
     void nextAndPreviousInTheFolder();
     void theNextPlaysAtTheEndWhenAsked();
+    void chaptersAndAnswersOnThePicture();
 
 private:
     QProcessEnvironment environment() const { return bus_->environment(x_->environment()); }
@@ -180,6 +182,62 @@ void EpisodesTest::theNextPlaysAtTheEndWhenAsked()
     playerctl({QStringLiteral("play")});
     QTRY_COMPARE_WITH_TIMEOUT(url(), QUrl::fromLocalFile(episode("ep2.mkv")).toString(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"), 5000);
+}
+
+// A dark clip of three chapters: PgDn goes to the second one's start, and in full
+// screen, with the play bar hidden, a key's answer is drawn on the picture.
+void EpisodesTest::chaptersAndAnswersOnThePicture()
+{
+    const QString metadata = clips_.filePath(QStringLiteral("chapters.txt"));
+    QFile file(metadata);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(";FFMETADATA1\n");
+    for (const auto& [start, title] :
+         {std::pair{0, "Opening"}, std::pair{4, "Middle"}, std::pair{8, "Close"}}) {
+        file.write(QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=%1\nEND=%2\ntitle=%3\n")
+                       .arg(start * 1000)
+                       .arg(start * 1000 + 4000)
+                       .arg(QString::fromLatin1(title))
+                       .toUtf8());
+    }
+    file.close();
+    const QString clip = episode("chapters.mkv");
+    QString error;
+    QVERIFY2(RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x202020:s=320x240:r=10", "-i", metadata, "-map", "0",
+                        "-map_chapters", "1", "-t", "12", "-g", "10", "-pix_fmt", "yuv420p", clip},
+                       &error),
+             qPrintable(error));
+    QVERIFY(!start(clip).isEmpty());
+    const auto position = [this] { return playerctl({QStringLiteral("position")}).toDouble(); };
+    QTRY_COMPARE_WITH_TIMEOUT(playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:url")}),
+                              QUrl::fromLocalFile(clip).toString(), 20000);
+    press(QStringLiteral("Next"));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(position() - 4.0) < 0.3, 5000);
+    press(QStringLiteral("Next"));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(position() - 8.0) < 0.3, 5000);
+    press(QStringLiteral("Prior"));
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(position() - 4.0) < 0.3, 5000);
+
+    press(QStringLiteral("f"));
+    QTRY_COMPARE_WITH_TIMEOUT(x_->windowGeometry(window_), QRect(0, 0, 1280, 1024), 5000);
+    // The upper half of the screen below the tool row is picture: only a note there is
+    // bright.
+    const auto brightAbove = [this](const char* name) {
+        const QString path = QDir(ArtifactsFolder()).filePath(QString::fromLatin1(name));
+        const QImage shot = x_->screenshot(path, window_) ? QImage(path) : QImage();
+        int bright = 0;
+        for (int y = 64; y < shot.height() / 2; ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                bright += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+            }
+        }
+        return bright;
+    };
+    // The chapter's note has gone by then.
+    QTest::qWait(2500);
+    QCOMPARE(brightAbove("episodes-1-quiet.png"), 0);
+    press(QStringLiteral("Up"));
+    QTRY_VERIFY_WITH_TIMEOUT(brightAbove("episodes-2-volume-note.png") > 100, 3000);
 }
 
 QTEST_GUILESS_MAIN(EpisodesTest)
