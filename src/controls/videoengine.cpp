@@ -2,7 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QImageReader>
 #include <QLibrary>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <future>
 #include <mutex>
@@ -92,7 +98,64 @@ void PreloadVideoEngine()
     if (FactoryOverride() || QCoreApplication::instance() == nullptr) {
         return;
     }
+    static bool warmed = false;
+    if (!warmed) {
+        warmed = true;
+        // The engine's libraries hold the dynamic linker's lock for as long as they
+        // load. The first icon a window reads loads Qt's image format plugins, which
+        // would wait for that lock: they are loaded here, before, in a few milliseconds.
+        static_cast<void>(QImageReader::supportedImageFormats());
+    }
     StartLoading(std::launch::async);
+}
+
+namespace {
+
+// Waits for a window to be exposed, other than the one that asked, and starts the load
+// once it has been painted; or after a while when none comes.
+class PreloadOnceShown final : public QObject
+{
+public:
+    PreloadOnceShown(const QWidget* asking, QObject* parent)
+        : QObject(parent)
+        , asking_(asking != nullptr ? asking->window()->windowHandle() : nullptr)
+    {
+        QTimer::singleShot(kPatienceMs, this, &PreloadOnceShown::start);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && watched != asking_.data() && qobject_cast<QWindow*>(watched)) {
+            // Posted: the window is painted as the expose is handled, before this runs.
+            QTimer::singleShot(0, this, &PreloadOnceShown::start);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kPatienceMs = 1000;
+
+    void start()
+    {
+        PreloadVideoEngine();
+        deleteLater();
+    }
+
+    QPointer<QWindow> asking_;
+};
+
+} // namespace
+
+void PreloadVideoEngineOnceShown(const QWidget* asking)
+{
+    if (FactoryOverride() || QCoreApplication::instance() == nullptr || Loading().valid()) {
+        return;
+    }
+    static QPointer<PreloadOnceShown> waiting;
+    if (waiting == nullptr) {
+        waiting = new PreloadOnceShown(asking, QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(waiting);
+    }
 }
 
 std::unique_ptr<VideoEngine> CreateVideoEngine(VideoEngineListener* listener, QString* error)

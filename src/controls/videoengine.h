@@ -15,6 +15,7 @@
 #include <memory>
 
 class QImage;
+class QWidget;
 
 // The shape of the picture as it is to be shown.
 struct VideoFormat
@@ -134,6 +135,10 @@ void SetVideoEngineFactory(VideoEngineFactory factory);
 // while the load is still running waits for it. Does nothing when a test's factory is
 // installed.
 void PreloadVideoEngine();
+// The same, once the window the user heads for (any window but the asking widget's)
+// has been shown and painted, or after a second when none is: a window's first moments
+// do not share the processor and the dynamic linker with the load.
+void PreloadVideoEngineOnceShown(const QWidget* asking);
 // Makes an engine, or returns nullptr and says why when the engine cannot be loaded.
 std::unique_ptr<VideoEngine> CreateVideoEngine(VideoEngineListener* listener, QString* error);
 // The real engine's library and version, asked of its module, which loads as it loads

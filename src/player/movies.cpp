@@ -233,10 +233,11 @@ ToolButton* movies::CUAToolButton(int number) const
 
 // The video engine and its libraries (some 40 MiB) load once the user heads for a clip,
 // through the chooser or the movie book, never at start-up: they load while the user
-// picks, and a window left without a clip stays as small as a bare one.
+// picks, once the chooser or the book is on the screen, and a window left without a
+// clip stays as small as a bare one.
 void movies::openMovie()
 {
-    PreloadVideoEngine();
+    PreloadVideoEngineOnceShown(this);
     gChooserPattern = QStringLiteral("*.*");
     ShowChooser();
     if (gChooserCancelled) {
@@ -271,7 +272,7 @@ void movies::completeStartUp()
 
 void movies::showMovieBook()
 {
-    PreloadVideoEngine();
+    PreloadVideoEngineOnceShown(this);
     if (config_ == nullptr) {
         config_ = new config(this);
     }
