@@ -126,8 +126,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Expose && watched != asking_.data() && qobject_cast<QWindow*>(watched)) {
-            // Posted: the window is painted as the expose is handled, before this runs.
-            QTimer::singleShot(0, this, &PreloadOnceShown::start);
+            QCoreApplication::instance()->removeEventFilter(this);
+            // Queued: the window is painted as the expose is handled, before this runs.
+            QMetaObject::invokeMethod(this, &PreloadOnceShown::start, Qt::QueuedConnection);
         }
         return false;
     }
