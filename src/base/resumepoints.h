@@ -85,6 +85,11 @@ ResumePoints ParseResumePoints(const QByteArray& content);
 // The resume file in the folder of the settings file.
 QString ResumePointsPath();
 
+// For the file's own reading and writing (resumefile.cpp): whether content starts as
+// ours, and the lines without the clip lines that name one of the files.
+bool IsResumeContent(const QByteArray& content);
+QByteArray WithoutClipLines(const QByteArray& lines, const QSet<QByteArray>& files);
+
 // The resume file as the program holds it: read at start-up, written when a clip is
 // left and at shutdown, only when its content changed and only once it has been read.
 class ResumeFile
