@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -108,29 +109,107 @@ QByteArray TimeText(double seconds)
                                        : QByteArray::number(seconds, 'f', QLocale::FloatingPointShortest);
 }
 
-// A clip that is written and reads back as itself.
+bool HasChoices(const ClipChoices& choices)
+{
+    return choices != ClipChoices{};
+}
+
+bool StorableDelay(double seconds)
+{
+    return std::isfinite(seconds) && qAbs(seconds) <= kLongestDelay;
+}
+
+bool StorableChoices(const ClipChoices& choices)
+{
+    const auto track = [](int id, int least) {
+        return id == ClipChoices::kEngineTrack || (id >= least && id <= kLargestTrackId);
+    };
+    return track(choices.audioTrack, 1) && track(choices.subtitleTrack, 0) &&
+           StorableDelay(choices.subtitleDelay) && StorableDelay(choices.audioDelay);
+}
+
+// A clip that is written and reads back as itself: a place worth going back to, or
+// none (time 0) with choices.
 bool Storable(const ResumePoint& clip)
 {
-    return !clip.file.isEmpty() && std::isfinite(clip.seconds) && clip.seconds > kResumeMargin &&
-           clip.seconds <= kLongestClip;
+    if (clip.file.isEmpty() || !std::isfinite(clip.seconds) || clip.seconds > kLongestClip ||
+        !StorableChoices(clip.choices)) {
+        return false;
+    }
+    return clip.seconds > kResumeMargin || (clip.seconds == 0.0 && HasChoices(clip.choices));
+}
+
+// The choices as the clip line holds them, each after a space; nothing for the defaults.
+QByteArray ChoiceFields(const ClipChoices& choices)
+{
+    QByteArray fields;
+    if (choices.audioTrack != ClipChoices::kEngineTrack) {
+        fields += " audio=" + QByteArray::number(choices.audioTrack);
+    }
+    if (choices.subtitleTrack != ClipChoices::kEngineTrack) {
+        fields += " subtitles=" + QByteArray::number(choices.subtitleTrack);
+    }
+    if (choices.subtitleDelay != 0.0) {
+        fields += " subtitle-delay=" + TimeText(choices.subtitleDelay);
+    }
+    if (choices.audioDelay != 0.0) {
+        fields += " audio-delay=" + TimeText(choices.audioDelay);
+    }
+    return fields;
 }
 
 QByteArray ClipLine(const ResumePoint& clip)
 {
-    return "clip " + TimeText(clip.seconds) + ' ' + EscapedName(clip.file);
+    return "clip " + TimeText(clip.seconds) + ChoiceFields(clip.choices) + ' ' + EscapedName(clip.file);
 }
 
 // The size of ClipLine and its line end, counted rather than made.
 qsizetype ClipLineSize(const ResumePoint& clip)
 {
-    qsizetype size = qsizetype(sizeof("clip  \r\n")) - 1 + TimeText(clip.seconds).size();
+    qsizetype size = qsizetype(sizeof("clip  \r\n")) - 1 + TimeText(clip.seconds).size() +
+                     ChoiceFields(clip.choices).size();
     for (const char c : clip.file) {
         size += Unreserved(c) ? 1 : 3;
     }
     return size;
 }
 
-// A clip line as written, or as a hand may write it: any time from 0 on.
+// One choice of a clip line into the choices; false for a field it does not know, a
+// bad value, or a choice the line made already.
+bool ReadChoice(QByteArrayView field, ClipChoices* choices, unsigned* made)
+{
+    const qsizetype equals = field.indexOf('=');
+    if (equals <= 0) {
+        return false;
+    }
+    const QByteArrayView name = field.first(equals);
+    const QByteArrayView value = field.sliced(equals + 1);
+    const QByteArrayView names[] = {"audio", "subtitles", "subtitle-delay", "audio-delay"};
+    for (unsigned index = 0; index < std::size(names); ++index) {
+        if (name != names[index]) {
+            continue;
+        }
+        const unsigned bit = 1U << index;
+        if ((*made & bit) != 0) {
+            return false;
+        }
+        *made |= bit;
+        bool number = false;
+        if (index < 2) {
+            const int id = value.toInt(&number);
+            int& track = index == 0 ? choices->audioTrack : choices->subtitleTrack;
+            track = id;
+            return number && id >= (index == 0 ? 1 : 0) && id <= kLargestTrackId;
+        }
+        const double seconds = value.toDouble(&number);
+        (index == 2 ? choices->subtitleDelay : choices->audioDelay) = seconds;
+        return number && StorableDelay(seconds);
+    }
+    return false;
+}
+
+// A clip line as written, or as a hand may write it: any time from 0 on, the choices
+// in any order.
 bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
 {
     if (!line.startsWith("clip ")) {
@@ -138,7 +217,8 @@ bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
     }
     const QByteArrayView fields = line.sliced(5);
     const qsizetype space = fields.indexOf(' ');
-    if (space < 0 || fields.indexOf(' ', space + 1) >= 0) {
+    const qsizetype last = fields.lastIndexOf(' ');
+    if (space < 0) {
         return false;
     }
     bool number = false;
@@ -146,11 +226,20 @@ bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
     if (!number || !std::isfinite(seconds) || seconds < 0.0 || seconds > kLongestClip) {
         return false;
     }
-    const QByteArray file = UnescapedName(fields.sliced(space + 1));
+    ClipChoices choices;
+    unsigned made = 0;
+    for (qsizetype start = space + 1; start <= last;) {
+        const qsizetype end = fields.indexOf(' ', start);
+        if (!ReadChoice(fields.sliced(start, end - start), &choices, &made)) {
+            return false;
+        }
+        start = end + 1;
+    }
+    const QByteArray file = UnescapedName(fields.sliced(last + 1));
     if (file.isEmpty()) {
         return false;
     }
-    *clip = {file, seconds};
+    *clip = {file, seconds, choices};
     return true;
 }
 
@@ -187,11 +276,14 @@ bool WorthResuming(double seconds, double duration)
     return seconds > kResumeMargin && seconds < duration - kResumeMargin;
 }
 
-void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration)
+void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration,
+               const ClipChoices& choices)
 {
     points.clips.removeIf([&file](const ResumePoint& clip) { return clip.file == file; });
-    const ResumePoint left{file, seconds};
-    if (!WorthResuming(seconds, duration) || !Storable(left)) {
+    // The choices are what a viewer opening the clip again expects, wherever it was left.
+    const bool worth = WorthResuming(seconds, duration);
+    const ResumePoint left{file, worth ? seconds : 0.0, StorableChoices(choices) ? choices : ClipChoices{}};
+    if ((!worth && !HasChoices(left.choices)) || !Storable(left)) {
         points.dropped.insert(file);
         return;
     }
@@ -220,6 +312,16 @@ double ResumePosition(const ResumePoints& points, const QByteArray& file)
         }
     }
     return 0.0;
+}
+
+ClipChoices ResumeChoices(const ResumePoints& points, const QByteArray& file)
+{
+    for (const ResumePoint& clip : points.clips) {
+        if (clip.file == file) {
+            return clip.choices;
+        }
+    }
+    return {};
 }
 
 QByteArray FormatResumePoints(const ResumePoints& points)
@@ -299,9 +401,13 @@ ResumePoints ParseResumePoints(const QByteArray& content)
                 continue;
             }
             if (!full && clip.seconds <= kResumeMargin) {
-                // Opened from the start, as when the program itself left it there.
-                named.insert(clip.file);
-                continue;
+                // Opened from the start, as when the program itself left it there; kept
+                // for its choices alone, if it has any.
+                clip.seconds = 0.0;
+                if (!HasChoices(clip.choices)) {
+                    named.insert(clip.file);
+                    continue;
+                }
             }
             if (!full) {
                 size += ClipLineSize(clip);
