@@ -9,7 +9,7 @@
 //   muted 0
 //   next-at-end 1        (only when on)
 //   clip 612.480 /home/ann/Films/caf%E9%20au%20lait.mkv
-//   clip 0.000 audio=2 subtitles=0 subtitle-delay=0.3 audio-delay=-0.1 /home/ann/x.mkv
+//   clip 0.000 audio=2 subtitles=0 subtitle-delay=0.300 audio-delay=-0.100 /home/ann/x.mkv
 //
 // A clip's name is its bytes percent-escaped (all but letters, digits, "-._~/"), so any
 // byte survives; clips are listed from the one left last to the oldest. A time is
@@ -19,9 +19,10 @@
 // Between a clip's time and its name come the choices made for it, each only when made
 // (any order is read, they are written in this one): the audio track and the subtitle
 // track by the engine's id (subtitles 0 is off), the subtitle and the sound delay in
-// seconds. A clip with choices is kept whatever its place: one left near its start or
-// played to its end is written at time 0 and opens from the beginning with them. Such
-// a line is not read by versions before the choices, which keep it as a line of theirs.
+// seconds, written as times are. A clip with choices is kept whatever its place: one
+// left near its start or played to its end is written at time 0 and opens from the
+// beginning with them. Versions before the choices do not read such a line: they keep
+// it byte for byte as a line they do not understand, and open the clip from its start.
 //
 // Whatever else the file holds (lines of other versions, notes, clips beyond the
 // program's limits) is the user's: it is written back after the program's own lines.
