@@ -1,17 +1,14 @@
 #include "base/resumepoints.h"
 
 #include "base/lines.h"
-#include "base/ownfile.h"
 #include "base/paths.h"
-#include "base/savefile.h"
 #include "base/userfolders.h"
 
 #include <QByteArrayView>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
-#include <utility>
+#include <iterator>
 
 namespace {
 
@@ -112,29 +109,107 @@ QByteArray TimeText(double seconds)
                                        : QByteArray::number(seconds, 'f', QLocale::FloatingPointShortest);
 }
 
-// A clip that is written and reads back as itself.
+bool HasChoices(const ClipChoices& choices)
+{
+    return choices != ClipChoices{};
+}
+
+bool StorableDelay(double seconds)
+{
+    return std::isfinite(seconds) && qAbs(seconds) <= kLongestDelay;
+}
+
+bool StorableChoices(const ClipChoices& choices)
+{
+    const auto track = [](int id, int least) {
+        return id == ClipChoices::kEngineTrack || (id >= least && id <= kLargestTrackId);
+    };
+    return track(choices.audioTrack, 1) && track(choices.subtitleTrack, 0) &&
+           StorableDelay(choices.subtitleDelay) && StorableDelay(choices.audioDelay);
+}
+
+// A clip that is written and reads back as itself: a place worth going back to, or
+// none (time 0) with choices.
 bool Storable(const ResumePoint& clip)
 {
-    return !clip.file.isEmpty() && std::isfinite(clip.seconds) && clip.seconds > kResumeMargin &&
-           clip.seconds <= kLongestClip;
+    if (clip.file.isEmpty() || !std::isfinite(clip.seconds) || clip.seconds > kLongestClip ||
+        !StorableChoices(clip.choices)) {
+        return false;
+    }
+    return clip.seconds > kResumeMargin || (clip.seconds == 0.0 && HasChoices(clip.choices));
+}
+
+// The choices as the clip line holds them, each after a space; nothing for the defaults.
+QByteArray ChoiceFields(const ClipChoices& choices)
+{
+    QByteArray fields;
+    if (choices.audioTrack != ClipChoices::kEngineTrack) {
+        fields += " audio=" + QByteArray::number(choices.audioTrack);
+    }
+    if (choices.subtitleTrack != ClipChoices::kEngineTrack) {
+        fields += " subtitles=" + QByteArray::number(choices.subtitleTrack);
+    }
+    if (choices.subtitleDelay != 0.0) {
+        fields += " subtitle-delay=" + TimeText(choices.subtitleDelay);
+    }
+    if (choices.audioDelay != 0.0) {
+        fields += " audio-delay=" + TimeText(choices.audioDelay);
+    }
+    return fields;
 }
 
 QByteArray ClipLine(const ResumePoint& clip)
 {
-    return "clip " + TimeText(clip.seconds) + ' ' + EscapedName(clip.file);
+    return "clip " + TimeText(clip.seconds) + ChoiceFields(clip.choices) + ' ' + EscapedName(clip.file);
 }
 
 // The size of ClipLine and its line end, counted rather than made.
 qsizetype ClipLineSize(const ResumePoint& clip)
 {
-    qsizetype size = qsizetype(sizeof("clip  \r\n")) - 1 + TimeText(clip.seconds).size();
+    qsizetype size = qsizetype(sizeof("clip  \r\n")) - 1 + TimeText(clip.seconds).size() +
+                     ChoiceFields(clip.choices).size();
     for (const char c : clip.file) {
         size += Unreserved(c) ? 1 : 3;
     }
     return size;
 }
 
-// A clip line as written, or as a hand may write it: any time from 0 on.
+// One choice of a clip line into the choices; false for a field it does not know, a
+// bad value, or a choice the line made already.
+bool ReadChoice(QByteArrayView field, ClipChoices* choices, unsigned* made)
+{
+    const qsizetype equals = field.indexOf('=');
+    if (equals <= 0) {
+        return false;
+    }
+    const QByteArrayView name = field.first(equals);
+    const QByteArrayView value = field.sliced(equals + 1);
+    const QByteArrayView names[] = {"audio", "subtitles", "subtitle-delay", "audio-delay"};
+    for (unsigned index = 0; index < std::size(names); ++index) {
+        if (name != names[index]) {
+            continue;
+        }
+        const unsigned bit = 1U << index;
+        if ((*made & bit) != 0) {
+            return false;
+        }
+        *made |= bit;
+        bool number = false;
+        if (index < 2) {
+            const int id = value.toInt(&number);
+            int& track = index == 0 ? choices->audioTrack : choices->subtitleTrack;
+            track = id;
+            return number && id >= (index == 0 ? 1 : 0) && id <= kLargestTrackId;
+        }
+        const double seconds = value.toDouble(&number);
+        (index == 2 ? choices->subtitleDelay : choices->audioDelay) = seconds;
+        return number && StorableDelay(seconds);
+    }
+    return false;
+}
+
+// A clip line as written, or as a hand may write it: any time from 0 on, the choices
+// in any order.
 bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
 {
     if (!line.startsWith("clip ")) {
@@ -142,7 +217,8 @@ bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
     }
     const QByteArrayView fields = line.sliced(5);
     const qsizetype space = fields.indexOf(' ');
-    if (space < 0 || fields.indexOf(' ', space + 1) >= 0) {
+    const qsizetype last = fields.lastIndexOf(' ');
+    if (space < 0) {
         return false;
     }
     bool number = false;
@@ -150,11 +226,20 @@ bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
     if (!number || !std::isfinite(seconds) || seconds < 0.0 || seconds > kLongestClip) {
         return false;
     }
-    const QByteArray file = UnescapedName(fields.sliced(space + 1));
+    ClipChoices choices;
+    unsigned made = 0;
+    for (qsizetype start = space + 1; start <= last;) {
+        const qsizetype end = fields.indexOf(' ', start);
+        if (!ReadChoice(fields.sliced(start, end - start), &choices, &made)) {
+            return false;
+        }
+        start = end + 1;
+    }
+    const QByteArray file = UnescapedName(fields.sliced(last + 1));
     if (file.isEmpty()) {
         return false;
     }
-    *clip = {file, seconds};
+    *clip = {file, seconds, choices};
     return true;
 }
 
@@ -184,59 +269,6 @@ template <typename Goes> QByteArray WithoutClipsOf(const QByteArray& lines, Goes
     return out;
 }
 
-// Where the last whole line of data cut at the read limit ends: a CR at the very end
-// may be half of a CR LF, so the line it ends may go on.
-qsizetype WholeLinesEnd(const QByteArray& data)
-{
-    for (qsizetype end = data.size(); end > 0; --end) {
-        const char c = data.at(end - 1);
-        if (c == '\n' || (c == '\r' && end < data.size())) {
-            return end;
-        }
-    }
-    return 0;
-}
-
-// The file's bytes after `start` as they are now, read whole into memory: false with
-// the reason when the file went beyond kResumeKeepLimit or no longer starts with what
-// was read (then another program changed it, and where its tail begins is unknown).
-bool ReadTail(const QByteArray& start, QByteArray* tail, QString* reason)
-{
-    const QString tooLarge =
-        QStringLiteral("The file was not written: it is larger than %1 MiB, and is kept as it is.")
-            .arg(kResumeKeepLimit / (qint64(1024) * 1024));
-    // Told without reading it, as every save would.
-    if (QFileInfo(ResumePointsPath()).size() > kResumeKeepLimit) {
-        *reason = tooLarge;
-        return false;
-    }
-    QByteArray data;
-    bool whole = false;
-    QString error;
-    switch (ReadOwnFile(ResumePointsPath(), kResumeKeepLimit, &data, &whole, &error)) {
-    case OwnFileRead::Read: break;
-    case OwnFileRead::Missing:
-        // Removed while the program ran: nothing of it is left to keep.
-        tail->clear();
-        return true;
-    case OwnFileRead::Refused:
-    case OwnFileRead::Failed:
-        *reason = QStringLiteral("The file was not written: %1.").arg(error);
-        return false;
-    }
-    if (!whole) {
-        *reason = tooLarge;
-        return false;
-    }
-    if (!data.startsWith(start)) {
-        *reason = QStringLiteral("The file was not written: another program changed it since it was read.");
-        return false;
-    }
-    data.remove(0, start.size());
-    *tail = std::move(data);
-    return true;
-}
-
 } // namespace
 
 bool WorthResuming(double seconds, double duration)
@@ -244,11 +276,14 @@ bool WorthResuming(double seconds, double duration)
     return seconds > kResumeMargin && seconds < duration - kResumeMargin;
 }
 
-void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration)
+void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration,
+               const ClipChoices& choices)
 {
     points.clips.removeIf([&file](const ResumePoint& clip) { return clip.file == file; });
-    const ResumePoint left{file, seconds};
-    if (!WorthResuming(seconds, duration) || !Storable(left)) {
+    // The choices are what a viewer opening the clip again expects, wherever it was left.
+    const bool worth = WorthResuming(seconds, duration);
+    const ResumePoint left{file, worth ? seconds : 0.0, StorableChoices(choices) ? choices : ClipChoices{}};
+    if ((!worth && !HasChoices(left.choices)) || !Storable(left)) {
         points.dropped.insert(file);
         return;
     }
@@ -277,6 +312,16 @@ double ResumePosition(const ResumePoints& points, const QByteArray& file)
         }
     }
     return 0.0;
+}
+
+ClipChoices ResumeChoices(const ResumePoints& points, const QByteArray& file)
+{
+    for (const ResumePoint& clip : points.clips) {
+        if (clip.file == file) {
+            return clip.choices;
+        }
+    }
+    return {};
 }
 
 QByteArray FormatResumePoints(const ResumePoints& points)
@@ -356,9 +401,13 @@ ResumePoints ParseResumePoints(const QByteArray& content)
                 continue;
             }
             if (!full && clip.seconds <= kResumeMargin) {
-                // Opened from the start, as when the program itself left it there.
-                named.insert(clip.file);
-                continue;
+                // Opened from the start, as when the program itself left it there; kept
+                // for its choices alone, if it has any.
+                clip.seconds = 0.0;
+                if (!HasChoices(clip.choices)) {
+                    named.insert(clip.file);
+                    continue;
+                }
             }
             if (!full) {
                 size += ClipLineSize(clip);
@@ -381,88 +430,12 @@ QString ResumePointsPath()
     return JoinPath(SettingsFolder(), kResumeFileName);
 }
 
-void ResumeFile::read()
+bool IsResumeContent(const QByteArray& content)
 {
-    read_ = true;
-    keep_.clear();
-    onDisk_.clear();
-    hasTail_ = false;
-    goneFromTail_.clear();
-    points = {};
-    QByteArray content;
-    bool whole = false;
-    QString error;
-    switch (ReadOwnFile(ResumePointsPath(), kResumeReadLimit, &content, &whole, &error)) {
-    case OwnFileRead::Read: break;
-    case OwnFileRead::Failed:
-        // Replacing a file that could not be read would lose all of it.
-        keep_ = QStringLiteral("The file was not written: it could not be read (%1).").arg(error);
-        [[fallthrough]];
-    case OwnFileRead::Missing:
-    case OwnFileRead::Refused:
-        // Nothing to keep yet is no reason to make the file, nor to try a name that is
-        // not a file of ours: the first place or volume worth keeping tries it.
-        onDisk_ = FormatResumePoints(points);
-        return;
-    }
-    // Reading stops at the limit, before the line it cuts. What lies beyond is kept by
-    // copying it from the file at a save, rather than holding a file of any size; a
-    // file that is not ours is replaced whole.
-    if (!whole) {
-        content.truncate(WholeLinesEnd(content));
-        hasTail_ = IsOurs(content);
-    }
-    points = ParseResumePoints(content);
-    onDisk_ = content;
+    return IsOurs(content);
 }
 
-bool ResumeFile::save(QString* error)
+QByteArray WithoutClipLines(const QByteArray& lines, const QSet<QByteArray>& files)
 {
-    if (!read_) {
-        return true;
-    }
-    const QByteArray content = FormatResumePoints(points);
-    // Nothing worth keeping is no failure, even where nothing may be written.
-    if (!keep_.isEmpty() && content == onDisk_) {
-        return true;
-    }
-    QString reason = keep_;
-    if (reason.isEmpty() && write(content, &reason)) {
-        return true;
-    }
-    if (error != nullptr) {
-        *error = reason;
-    }
-    return false;
-}
-
-bool ResumeFile::write(const QByteArray& content, QString* reason)
-{
-    if (!hasTail_) {
-        if (content != onDisk_ && !SaveFileWhole(ResumePointsPath(), content, reason)) {
-            return false;
-        }
-        onDisk_ = content;
-        return true;
-    }
-    const QSet<QByteArray> going = points.dropped - goneFromTail_;
-    if (content == onDisk_ && going.isEmpty()) {
-        return true;
-    }
-    QByteArray tail;
-    if (!ReadTail(onDisk_, &tail, reason)) {
-        return false;
-    }
-    const QByteArray rest = going.isEmpty() ? tail : WithoutClipsOf(tail, [&going](const QByteArray& file) {
-        return going.contains(file);
-    });
-    // Only lines go from the tail, so an unchanged size is an unchanged tail.
-    if ((content != onDisk_ || rest.size() != tail.size()) &&
-        !SaveFileWhole(ResumePointsPath(), content + rest, reason)) {
-        return false;
-    }
-    onDisk_ = content;
-    hasTail_ = !rest.isEmpty();
-    goneFromTail_ = points.dropped;
-    return true;
+    return WithoutClipsOf(lines, [&files](const QByteArray& file) { return files.contains(file); });
 }

@@ -9,11 +9,20 @@
 //   muted 0
 //   next-at-end 1        (only when on)
 //   clip 612.480 /home/ann/Films/caf%E9%20au%20lait.mkv
+//   clip 0.000 audio=2 subtitles=0 subtitle-delay=0.300 audio-delay=-0.100 /home/ann/x.mkv
 //
 // A clip's name is its bytes percent-escaped (all but letters, digits, "-._~/"), so any
 // byte survives; clips are listed from the one left last to the oldest. A time is
 // written with three decimals when they give it back exactly, else with as many digits
 // as that takes.
+//
+// Between a clip's time and its name come the choices made for it, each only when made
+// (any order is read, they are written in this one): the audio track and the subtitle
+// track by the engine's id (subtitles 0 is off), the subtitle and the sound delay in
+// seconds, written as times are. A clip with choices is kept whatever its place: one
+// left near its start or played to its end is written at time 0 and opens from the
+// beginning with them. Versions before the choices do not read such a line: they keep
+// it byte for byte as a line they do not understand, and open the clip from its start.
 //
 // Whatever else the file holds (lines of other versions, notes, clips beyond the
 // program's limits) is the user's: it is written back after the program's own lines.
@@ -23,10 +32,40 @@
 #include <QSet>
 #include <QString>
 
+#include <utility>
+
+// What the viewer chose for a clip; the defaults are what a new clip starts with.
+struct ClipChoices
+{
+    // Left to the engine's own choice.
+    static constexpr int kEngineTrack = -1;
+    int audioTrack = kEngineTrack;
+    // 0 is off.
+    int subtitleTrack = kEngineTrack;
+    double subtitleDelay = 0.0;
+    double audioDelay = 0.0;
+
+    bool operator==(const ClipChoices&) const = default;
+};
+
+// The largest track id and delay (in seconds, either way) that are kept.
+inline constexpr int kLargestTrackId = 1000000;
+inline constexpr double kLongestDelay = 100000.0;
+
 struct ResumePoint
 {
+    ResumePoint() = default;
+    ResumePoint(QByteArray file, double seconds, ClipChoices choices = {})
+        : file(std::move(file))
+        , seconds(seconds)
+        , choices(choices)
+    {
+    }
+
     QByteArray file;
+    // 0 for a clip kept only for its choices.
     double seconds = 0.0;
+    ClipChoices choices;
 };
 
 struct ResumePoints
@@ -64,26 +103,37 @@ inline constexpr double kResumeMargin = 5.0;
 // Whether a clip left at this time is opened there again.
 bool WorthResuming(double seconds, double duration);
 
-// Records that the clip was left at this time: it becomes the latest, or is forgotten
-// when left near its start or its end (played to the end). The oldest clips go when
-// there are more than kResumeClipLimit or their lines would not fit the read limit.
-void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration);
+// Records that the clip was left at this time with these choices: it becomes the
+// latest, or, left near its start or its end (played to the end), is kept at time 0
+// when it has choices and forgotten when not. Choices beyond the kept limits go back to
+// the defaults. The oldest clips go when there are more than kResumeClipLimit or their
+// lines would not fit the read limit.
+void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration,
+               const ClipChoices& choices = {});
 
 // Where the clip opens: the time it was left at, or 0.
 double ResumePosition(const ResumePoints& points, const QByteArray& file);
+// The choices kept for the clip, or the defaults.
+ClipChoices ResumeChoices(const ResumePoints& points, const QByteArray& file);
 
 // The file's content, and back. A file without the first line is not ours and gives
 // the defaults and nothing kept. In ours, a line counts where it first says something:
 // a later volume, mute or clip of the same name is dropped. A clip left within
 // kResumeMargin of its start is read as starting from the beginning, and is not written
-// back. Clips past kResumeClipLimit, or past what the program's own lines may hold, are
-// kept, as is any line that is not understood. Written back and read again, the
+// back unless it has choices (then it reads at time 0). A clip line with a choice it does
+// not know, or one named twice, is not understood. Clips past kResumeClipLimit, or past what the program's
+// own lines may hold, are kept, as is any line that is not understood. Written back and read again, the
 // content gives the same points and writes the same bytes.
 QByteArray FormatResumePoints(const ResumePoints& points);
 ResumePoints ParseResumePoints(const QByteArray& content);
 
 // The resume file in the folder of the settings file.
 QString ResumePointsPath();
+
+// For the file's own reading and writing (resumefile.cpp): whether content starts as
+// ours, and the lines without the clip lines that name one of the files.
+bool IsResumeContent(const QByteArray& content);
+QByteArray WithoutClipLines(const QByteArray& lines, const QSet<QByteArray>& files);
 
 // The resume file as the program holds it: read at start-up, written when a clip is
 // left and at shutdown, only when its content changed and only once it has been read.

@@ -181,6 +181,7 @@ void PlayBar::buildMenu(Choices choices)
     audioTracksMenu_ = menu_->addMenu(QStringLiteral("&Audio track"));
     chaptersMenu_ = menu_->addMenu(QStringLiteral("&Chapters"));
     chaptersMenu_->setEnabled(false);
+    buildDelaysMenu();
     // The files before and after the clip are the owner's to know.
     menu_->addSeparator();
     previousFile_ =
@@ -191,6 +192,44 @@ void PlayBar::buildMenu(Choices choices)
     connect(playNextAtEnd_, &QAction::toggled, this, &PlayBar::playNextAtEndChosen);
     setNeighbours(false, false);
     setTracks({});
+}
+
+void PlayBar::buildDelaysMenu()
+{
+    // The keys that do the same are named beside each entry; they are the window's.
+    struct Entry
+    {
+        const char* label;
+        const char* key;
+        Adjustment what;
+        int steps;
+    };
+    static constexpr Entry kEntries[] = {
+        {"Subtitles &earlier", "Z", Adjustment::SubtitleDelay, -1},
+        {"Subtitles &later", "X", Adjustment::SubtitleDelay, 1},
+        {"&Reset the subtitle delay", "", Adjustment::SubtitleDelay, 0},
+        {"Sound e&arlier", "Ctrl+-", Adjustment::AudioDelay, -1},
+        {"Sound la&ter", "Ctrl++", Adjustment::AudioDelay, 1},
+        {"Reset the &sound delay", "", Adjustment::AudioDelay, 0},
+        {"Subtitles lar&ger", "Shift+G", Adjustment::SubtitleSize, 1},
+        {"Subtitles s&maller", "Shift+F", Adjustment::SubtitleSize, -1},
+        {"Reset the subtitle si&ze", "", Adjustment::SubtitleSize, 0},
+    };
+    delaysMenu_ = menu_->addMenu(QStringLiteral("&Delays and size"));
+    for (const Entry& entry : kEntries) {
+        if (&entry != kEntries && entry.steps == -1) {
+            delaysMenu_->addSeparator();
+        }
+        QString text = QString::fromUtf8(entry.label);
+        if (*entry.key != '\0') {
+            text += QLatin1Char('\t') + QString::fromUtf8(entry.key);
+        }
+        delaysMenu_->addAction(text, this, [this, what = entry.what, steps = entry.steps] {
+            Q_EMIT adjustmentRequested(what, steps);
+        });
+    }
+    // Until a file is open.
+    delaysMenu_->setEnabled(false);
 }
 
 void PlayBar::setTracks(const MediaTracks& tracks)
@@ -285,6 +324,7 @@ void PlayBar::setPlaying(bool playing)
 void PlayBar::setPlayEnabled(bool enabled)
 {
     playButton_->setEnabled(enabled);
+    delaysMenu_->setEnabled(enabled);
 }
 
 void PlayBar::setDuration(double seconds)

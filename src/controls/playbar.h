@@ -35,6 +35,9 @@ class PlayBar : public QWidget
     Q_OBJECT
 
 public:
+    // What the menu's "Delays and size" entries adjust.
+    enum class Adjustment { SubtitleDelay, AudioDelay, SubtitleSize };
+
     // What the menu ticks at first.
     struct Choices
     {
@@ -52,10 +55,12 @@ public:
     QMenu* subtitlesMenu() const { return subtitlesMenu_; }
     QMenu* audioTracksMenu() const { return audioTracksMenu_; }
     QMenu* chaptersMenu() const { return chaptersMenu_; }
+    QMenu* delaysMenu() const { return delaysMenu_; }
 
 public Q_SLOTS:
     // The arrow's picture, help text and accessible name follow the play state.
     void setPlaying(bool playing);
+    // For an open file: the play arrow, and the menu's delays and size.
     void setPlayEnabled(bool enabled);
     // The clip's length, 0 when it has none: the position bar's range and the total time.
     void setDuration(double seconds);
@@ -93,12 +98,15 @@ Q_SIGNALS:
     // The next file (1) or the one before (-1) asked for in the menu.
     void fileStepRequested(int direction);
     void playNextAtEndChosen(bool on);
+    // A step later or larger (1) or earlier or smaller (-1); 0 asks for the reset.
+    void adjustmentRequested(PlayBar::Adjustment what, int steps);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildMenu(Choices choices);
+    void buildDelaysMenu();
     void setChapters(const QList<MediaChapter>& chapters);
     // Ticks the chapter playing in the menu.
     void refreshChapter();
@@ -128,6 +136,7 @@ private:
     QMenu* subtitlesMenu_ = nullptr;
     QMenu* audioTracksMenu_ = nullptr;
     QMenu* chaptersMenu_ = nullptr;
+    QMenu* delaysMenu_ = nullptr;
     QAction* previousFile_ = nullptr;
     QAction* nextFile_ = nullptr;
     QAction* playNextAtEnd_ = nullptr;

@@ -96,13 +96,15 @@ public:
         static_cast<void>(subtitles);
         static_cast<void>(audio);
     }
+    // Subtitles drawn at this multiple of their own size, for every file from now on.
+    virtual void setSubtitleScale(double scale) { static_cast<void>(scale); }
 };
 
 // The engine module's one way in: the function named kVideoEngineModuleEntry, which
 // returns what the module offers. The interface version counts changes to that and to
 // the two classes above; the version comes first, so that it reads the same whatever a
 // module of another version has after it.
-inline constexpr int kVideoEngineInterfaceVersion = 4;
+inline constexpr int kVideoEngineInterfaceVersion = 5;
 inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
 
 struct VideoEngineModuleInterface

@@ -61,6 +61,11 @@ void VideoWindow::connectPlayBar()
     };
     connect(playBar_, &PlayBar::audioTrackChosen, this, ofTheFile(&VideoEngine::setAudioTrack));
     connect(playBar_, &PlayBar::subtitleTrackChosen, this, ofTheFile(&VideoEngine::setSubtitleTrack));
+    // What the viewer chose is kept with the file.
+    connect(playBar_, &PlayBar::audioTrackChosen, this,
+            [this](int id) { audioChoice_ = loaded_ ? id : audioChoice_; });
+    connect(playBar_, &PlayBar::subtitleTrackChosen, this,
+            [this](int id) { subtitleChoice_ = loaded_ ? id : subtitleChoice_; });
 }
 
 VideoWindow::~VideoWindow() = default;
@@ -95,6 +100,7 @@ bool VideoWindow::ensureEngine()
     }
     engine_->setVolume(settings_.volume);
     engine_->setSpeed(settings_.speed);
+    engine_->setSubtitleScale(subtitleSize_ / 100.0);
     return true;
 }
 
@@ -147,6 +153,8 @@ void VideoWindow::forgetFile(double position)
 {
     format_ = {};
     subtitleDelay_ = audioDelay_ = 0.0;
+    audioChoice_ = subtitleChoice_ = kTrackOfTheFile;
+    tracksToRestore_ = false;
     duration_ = 0.0;
     position_ = position;
     placeBeforeLastPicture_.reset();

@@ -126,6 +126,24 @@ public:
     void stepDelays(int subtitleSteps, int audioSteps);
     double subtitleDelay() const { return subtitleDelay_; }
     double audioDelay() const { return audioDelay_; }
+    // Both delays at once (a menu's Reset); gone with the file, as the steps are.
+    void setDelays(double subtitles, double audio);
+    // Subtitles drawn at this per cent of their own size, in steps of 10 between
+    // kSmallestSubtitles and kLargestSubtitles; it holds for every file until changed.
+    static constexpr int kSmallestSubtitles = 50;
+    static constexpr int kLargestSubtitles = 300;
+    void setSubtitleSize(int percent);
+    void stepSubtitleSize(int steps) { setSubtitleSize(subtitleSize_ + steps * 10); }
+    int subtitleSize() const { return subtitleSize_; }
+    // The tracks chosen for the open file in the menu, or given back to it; kTrackOfTheFile
+    // when the engine's own choice plays. A subtitle track of 0 is off.
+    static constexpr int kTrackOfTheFile = -1;
+    int chosenAudioTrack() const { return audioChoice_; }
+    int chosenSubtitleTrack() const { return subtitleChoice_; }
+    // What was chosen for a file opened again, given right after its name is set: the
+    // delays hold from its start, a track is chosen once the engine has told the file's
+    // tracks, and only where the file has one of that id.
+    void restoreChoices(int audioTrack, int subtitleTrack, double subtitleDelay, double audioDelay);
     // The volume that plays when not muted: unmuting goes back to it.
     int unmutedVolume() const { return settings_.volume > 0 ? settings_.volume : volumeBeforeMute_; }
     bool isMuted() const { return settings_.volume == 0; }
@@ -203,6 +221,8 @@ private:
 
     bool ensureEngine();
     void connectPlayBar();
+    // The tracks given back, once the engine has told the file's own.
+    void chooseRestoredTracks();
     // What was known of the last file goes; the position is where the next one starts.
     void forgetFile(double position);
     // The one place where the play state changes.
@@ -240,6 +260,11 @@ private:
     // Set while the clip shows its last picture because it was asked to.
     std::optional<double> placeBeforeLastPicture_;
     double audioDelay_ = 0.0;
+    int subtitleSize_ = 100;
+    int audioChoice_ = kTrackOfTheFile;
+    int subtitleChoice_ = kTrackOfTheFile;
+    // Tracks given back that wait for the engine to tell the file's tracks.
+    bool tracksToRestore_ = false;
     // The volume that unmuting goes back to.
     int volumeBeforeMute_ = 1000;
 

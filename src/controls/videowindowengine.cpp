@@ -15,6 +15,10 @@ void VideoWindow::engineFileLoaded(const VideoFormat& format, double duration)
     format_ = format;
     duration_ = std::isfinite(duration) ? qMax(0.0, duration) : 0.0;
     loaded_ = true;
+    // The engine starts each file on time.
+    if (subtitleDelay_ != 0.0 || audioDelay_ != 0.0) {
+        engine_->setDelays(subtitleDelay_, audioDelay_);
+    }
     playBar_->setDuration(duration_);
     playBar_->setSeekable(duration_ > 0.0);
     playBar_->setPlayEnabled(true);
@@ -113,4 +117,7 @@ void VideoWindow::engineTracksChanged(const MediaTracks& tracks)
 {
     tracks_ = tracks;
     playBar_->setTracks(tracks_);
+    if (loaded_ && tracksToRestore_) {
+        chooseRestoredTracks();
+    }
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+static_assert(ClipChoices::kEngineTrack == VideoWindow::kTrackOfTheFile);
+
 // The one whose places the process keeps should it end without closing its window.
 ClipPlaces* live = nullptr;
 
@@ -60,6 +62,13 @@ double ClipPlaces::openingPosition(const QByteArray& file) const
     return ResumePosition(resume_.points, file);
 }
 
+void ClipPlaces::restoreChoices(const QByteArray& file) const
+{
+    const ClipChoices choices = ResumeChoices(resume_.points, file);
+    video_->restoreChoices(choices.audioTrack, choices.subtitleTrack, choices.subtitleDelay,
+                           choices.audioDelay);
+}
+
 void ClipPlaces::leave()
 {
     keep(Tell::Later);
@@ -82,10 +91,13 @@ void ClipPlaces::keep(Tell tell)
         return;
     }
     // A clip not loaded yet, or one that could not be played, has no place to keep,
-    // and the place it had stays.
+    // and the place it had stays, and its choices. Left near its start or played to its
+    // end, a clip keeps its choices and opens from the start with them.
     const QByteArray file = video_->fileName();
     if (!file.isEmpty() && video_->duration() > 0.0) {
-        LeaveClip(resume_.points, file, video_->keptPlace(), video_->duration());
+        const ClipChoices choices{video_->chosenAudioTrack(), video_->chosenSubtitleTrack(),
+                                  video_->subtitleDelay(), video_->audioDelay()};
+        LeaveClip(resume_.points, file, video_->keptPlace(), video_->duration(), choices);
     }
     resume_.points.volume = video_->unmutedVolume();
     resume_.points.muted = video_->isMuted();

@@ -8,10 +8,10 @@
 class QTimer;
 class VideoWindow;
 
-// Where the clips of the video window were left, and its volume, kept in the resume
-// file: read at start-up, saved when a clip is left, every half minute while one
-// plays, when it pauses, and when the process ends without closing its window (the
-// display gone away), so no ending loses more than a little of the place. A file that
+// Where the clips of the video window were left, what was chosen for each (its audio
+// and subtitle track and both delays), and its volume, kept in the resume file: read at start-up, saved when
+// a clip is left, every half minute while one plays, when it pauses, and when the process ends without
+// closing its window (the display gone away), so no ending loses more than a little of the place. A file that
 // cannot be written is told once a run; the places stay in memory meanwhile.
 class ClipPlaces : public QObject
 {
@@ -28,6 +28,9 @@ public:
     void read();
     // Where the clip opens: the time it was left at, or 0.
     double openingPosition(const QByteArray& file) const;
+    // Gives the video window, which has just been handed the clip, what was chosen for
+    // it when it was last left; a clip never left starts from the defaults.
+    void restoreChoices(const QByteArray& file) const;
     // Keeps where the open clip is, and the volume, as another clip opens: a failure is
     // told once the caller has gone on, so the message does not hold up the clip.
     void leave();

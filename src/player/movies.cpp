@@ -261,6 +261,7 @@ void movies::playClip(const QByteArray& file)
     places_->leave();
     // A clip left half-way opens paused where it was left.
     MCIWnd1_->setFileName(file, places_->openingPosition(file));
+    places_->restoreChoices(file);
 }
 
 void movies::completeStartUp()

@@ -34,6 +34,11 @@ QString DelayNote(const QString& what, double seconds)
         .arg(seconds > 0 ? QStringLiteral("later") : QStringLiteral("earlier"));
 }
 
+QString SubtitleSizeNote(int percent)
+{
+    return QStringLiteral("Subtitle size %1 %").arg(percent);
+}
+
 QString SpeedNote(int speed)
 {
     return QStringLiteral("Speed %1 \u00d7").arg(speed / 1000.0, 0, 'f', 2);
@@ -107,20 +112,48 @@ void AddPlayerKeys(QWidget* window, VideoWindow* video, const WindowKeyActions& 
         video->setSpeed(kNormalSpeed);
         speedNote();
     });
-    const auto delays = [video](int subtitleSteps, int audioSteps) {
-        return [video, subtitleSteps, audioSteps] {
-            video->stepDelays(subtitleSteps, audioSteps);
-            video->showNote(subtitleSteps != 0
-                                ? DelayNote(QStringLiteral("Subtitles"), video->subtitleDelay())
-                                : DelayNote(QStringLiteral("Sound"), video->audioDelay()));
-        };
+    // The keys and the play bar's menu adjust the same, and say so on the picture.
+    const auto adjust = [video](PlayBar::Adjustment what, int steps) {
+        switch (what) {
+        case PlayBar::Adjustment::SubtitleDelay:
+            if (steps != 0) {
+                video->stepDelays(steps, 0);
+            } else {
+                video->setDelays(0.0, video->audioDelay());
+            }
+            video->showNote(DelayNote(QStringLiteral("Subtitles"), video->subtitleDelay()));
+            break;
+        case PlayBar::Adjustment::AudioDelay:
+            if (steps != 0) {
+                video->stepDelays(0, steps);
+            } else {
+                video->setDelays(video->subtitleDelay(), 0.0);
+            }
+            video->showNote(DelayNote(QStringLiteral("Sound"), video->audioDelay()));
+            break;
+        case PlayBar::Adjustment::SubtitleSize:
+            if (steps != 0) {
+                video->stepSubtitleSize(steps);
+            } else {
+                video->setSubtitleSize(100);
+            }
+            video->showNote(SubtitleSizeNote(video->subtitleSize()));
+            break;
+        }
     };
-    key(QKeySequence(Qt::Key_Z), Repeated, delays(-1, 0));
-    key(QKeySequence(Qt::Key_X), Repeated, delays(1, 0));
-    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), Repeated, delays(0, -1));
+    const auto adjustBy = [adjust](PlayBar::Adjustment what, int steps) {
+        return [adjust, what, steps] { adjust(what, steps); };
+    };
+    QObject::connect(video->playBar(), &PlayBar::adjustmentRequested, window, adjust);
+    key(QKeySequence(Qt::Key_Z), Repeated, adjustBy(PlayBar::Adjustment::SubtitleDelay, -1));
+    key(QKeySequence(Qt::Key_X), Repeated, adjustBy(PlayBar::Adjustment::SubtitleDelay, 1));
+    key(QKeySequence(Qt::CTRL | Qt::Key_Minus), Repeated, adjustBy(PlayBar::Adjustment::AudioDelay, -1));
     // Plus is shifted on most keyboards: the key under it counts too.
-    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), Repeated, delays(0, 1));
-    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), Repeated, delays(0, 1));
+    key(QKeySequence(Qt::CTRL | Qt::Key_Plus), Repeated, adjustBy(PlayBar::Adjustment::AudioDelay, 1));
+    key(QKeySequence(Qt::CTRL | Qt::Key_Equal), Repeated, adjustBy(PlayBar::Adjustment::AudioDelay, 1));
+    // Shifted, as the engine's own keys have them: F alone is the full screen.
+    key(QKeySequence(Qt::SHIFT | Qt::Key_G), Repeated, adjustBy(PlayBar::Adjustment::SubtitleSize, 1));
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F), Repeated, adjustBy(PlayBar::Adjustment::SubtitleSize, -1));
     key(QKeySequence(Qt::Key_Period), Repeated, [video] { video->stepFrame(1); });
     key(QKeySequence(Qt::Key_Comma), Repeated, [video] { video->stepFrame(-1); });
     for (const auto& [next, direction] : {std::pair{Qt::Key_N, 1}, std::pair{Qt::Key_P, -1}}) {

@@ -27,3 +27,5 @@ QString VolumeNote(int volume, bool muted);
 QString SpeedNote(int speed);
 // "Subtitles 0.3 s later", "Sound 0.1 s earlier", "Subtitles on time".
 QString DelayNote(const QString& what, double seconds);
+// "Subtitle size 110 %".
+QString SubtitleSizeNote(int percent);

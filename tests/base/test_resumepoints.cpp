@@ -41,6 +41,7 @@ void CompareEqual(const ResumePoints& actual, const ResumePoints& expected)
         const double seconds = actual.clips.at(index).seconds;
         QVERIFY2(seconds == expected.clips.at(index).seconds,
                  QByteArray::number(seconds, 'g', 17).constData());
+        QVERIFY(actual.clips.at(index).choices == expected.clips.at(index).choices);
     }
 }
 
@@ -53,6 +54,7 @@ ino_t Inode(const QString& path)
 } // namespace
 
 Q_DECLARE_METATYPE(ResumePoints)
+Q_DECLARE_METATYPE(ClipChoices)
 
 class ResumePointsTest : public QObject
 {
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void roundTripOfAnyName_data();
     void roundTripOfAnyName();
     void leavingKeepsTheLatestFiveHundred();
+    void leavingKeepsTheChoices_data();
+    void leavingKeepsTheChoices();
     void writtenWithinTheReadBound();
     void readAndWrittenBack_data();
     void readAndWrittenBack();
@@ -159,6 +163,46 @@ void ResumePointsTest::leavingKeepsTheLatestFiveHundred()
     CompareEqual(ParseResumePoints(FormatResumePoints(points)), points);
 }
 
+void ResumePointsTest::leavingKeepsTheChoices_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<ClipChoices>("choices");
+    // Where it opens next time and with what; kept at all.
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<ClipChoices>("kept");
+    QTest::addColumn<bool>("listed");
+    const ClipChoices some{2, 0, 0.3, -0.1};
+    QTest::newRow("half-way") << 50.0 << some << 50.0 << some << true;
+    QTest::newRow("near the start") << 2.0 << some << 0.0 << some << true;
+    QTest::newRow("played to the end") << 99.0 << some << 0.0 << some << true;
+    QTest::newRow("a delay alone, near the start")
+        << 0.0 << ClipChoices{-1, -1, 0.0, 0.1} << 0.0 << ClipChoices{-1, -1, 0.0, 0.1} << true;
+    QTest::newRow("no choices, near the start") << 2.0 << ClipChoices() << 0.0 << ClipChoices() << false;
+    QTest::newRow("choices beyond the limits, half-way")
+        << 50.0 << ClipChoices{0, -2, 0.0, 0.0} << 50.0 << ClipChoices() << true;
+    QTest::newRow("a delay beyond the limit, near the start")
+        << 2.0 << ClipChoices{-1, -1, 1e9, 0.0} << 0.0 << ClipChoices() << false;
+}
+
+void ResumePointsTest::leavingKeepsTheChoices()
+{
+    QFETCH(double, seconds);
+    QFETCH(ClipChoices, choices);
+    QFETCH(double, opening);
+    QFETCH(ClipChoices, kept);
+    QFETCH(bool, listed);
+    ResumePoints points = Points(1000, false, {{"/a", 40.0, ClipChoices{1, 1, 1.0, 1.0}}, {"/b", 30.0}});
+    LeaveClip(points, "/a", seconds, 100.0, choices);
+    // Whatever it had before goes, and the next start sees the same.
+    for (const ResumePoints& read : {points, ParseResumePoints(FormatResumePoints(points))}) {
+        QCOMPARE(read.clips.size(), listed ? 2 : 1);
+        QCOMPARE(read.clips.constFirst().file, listed ? QByteArray("/a") : QByteArray("/b"));
+        QCOMPARE(ResumePosition(read, "/a"), opening);
+        QVERIFY(ResumeChoices(read, "/a") == kept);
+    }
+    QCOMPARE(points.dropped.contains("/a"), !listed);
+}
+
 void ResumePointsTest::writtenWithinTheReadBound()
 {
     // Names as long as a path may be: the oldest clips give way to stay readable whole.
@@ -194,6 +238,27 @@ void ResumePointsTest::readAndWrittenBack_data()
         << Points(750, true,
                   {{"/a", 612.48}, {"/b", 612.4803333333333}, {"/c", 5.000000000000001}, {"/d", 1e8}})
         << QByteArray() << true;
+    QTest::newRow("choices")
+        << own + "clip 612.480 audio=2 subtitles=0 subtitle-delay=0.300 audio-delay=-0.100 /a\r\n"
+                 "clip 0.000 audio=3 /b\r\nclip 10.000 subtitle-delay=0.000000000000001 /c\r\n"
+        << Points(1000, false,
+                  {{"/a", 612.48, {2, 0, 0.3, -0.1}},
+                   {"/b", 0.0, {3, -1, 0.0, 0.0}},
+                   {"/c", 10.0, {-1, -1, 1e-15, 0.0}}})
+        << QByteArray() << true;
+    // Near the start a clip is kept for its choices alone, from the beginning.
+    QTest::newRow("choices in any order, near the start")
+        << first +
+               "clip 3 audio-delay=0.5 subtitles=1 /a\r\nclip 0.0001 subtitle-delay=0 audio-delay=-0 /b\r\n"
+               "clip 20 audio=1 /b\r\n"
+        << Points(1000, false, {{"/a", 0.0, {-1, 1, 0.0, 0.5}}}) << QByteArray() << false;
+    const QByteArray badChoices =
+        "clip 10 audio=0 /a\r\nclip 10 subtitles=-1 /a\r\nclip 10 audio=x /a\r\n"
+        "clip 10 speed=2 /a\r\nclip 10 audio=1 audio=2 /a\r\n"
+        "clip 10 subtitle-delay=nan /a\r\nclip 10 audio-delay=1e9 /a\r\n"
+        "clip 10 audio= /a\r\nclip 10 =1 /a\r\nclip 10  /a\r\nclip 10 audio=1  /a\r\n"
+        "clip 10 audio=1000001 /a\r\nclip 10 /a audio=1\r\n";
+    QTest::newRow("bad choices, kept") << first + badChoices << ResumePoints() << badChoices << false;
     QTest::newRow("LF and CR line ends") << QByteArray("flickbin resume 1\nvolume 300\rclip 10 /a\n")
                                          << Points(300, false, {{"/a", 10.0}}) << QByteArray() << false;
     // Three decimals would write 0.000, which reads as no time; the program itself never

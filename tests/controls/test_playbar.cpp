@@ -108,6 +108,8 @@ private Q_SLOTS:
     void speedSteps();
     void menuTicksTheSpeedPlaying_data();
     void menuTicksTheSpeedPlaying();
+    void delaysAndSizeAreAskedForInTheMenu_data();
+    void delaysAndSizeAreAskedForInTheMenu();
 };
 
 void PlayBarTest::asksForWhatTheUserChooses()
@@ -484,6 +486,46 @@ void PlayBarTest::menuTicksTheSpeedPlaying()
     Choice(menu, ticked)->trigger();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.constFirst().constFirst().toInt(), speed);
+}
+
+void PlayBarTest::delaysAndSizeAreAskedForInTheMenu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("what");
+    QTest::addColumn<int>("steps");
+    using What = PlayBar::Adjustment;
+    QTest::newRow("subtitles earlier") << "Subtitles &earlier\tZ" << int(What::SubtitleDelay) << -1;
+    QTest::newRow("subtitles later") << "Subtitles &later\tX" << int(What::SubtitleDelay) << 1;
+    QTest::newRow("subtitles on time") << "&Reset the subtitle delay" << int(What::SubtitleDelay) << 0;
+    QTest::newRow("sound earlier") << "Sound e&arlier\tCtrl+-" << int(What::AudioDelay) << -1;
+    QTest::newRow("sound later") << "Sound la&ter\tCtrl++" << int(What::AudioDelay) << 1;
+    QTest::newRow("sound on time") << "Reset the &sound delay" << int(What::AudioDelay) << 0;
+    QTest::newRow("subtitles larger") << "Subtitles lar&ger\tShift+G" << int(What::SubtitleSize) << 1;
+    QTest::newRow("subtitles smaller") << "Subtitles s&maller\tShift+F" << int(What::SubtitleSize) << -1;
+    QTest::newRow("subtitles at their size") << "Reset the subtitle si&ze" << int(What::SubtitleSize) << 0;
+}
+
+void PlayBarTest::delaysAndSizeAreAskedForInTheMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, what);
+    QFETCH(int, steps);
+    PlayBar bar({1000, 1000, 100}, nullptr);
+    QMenu* menu = Submenu(bar, QStringLiteral("&Delays and size"));
+    QVERIFY(menu != nullptr);
+    QAction* action = Choice(menu, entry);
+    QVERIFY2(action != nullptr, qPrintable(Names(menu).join(u',')));
+    // Only for an open file.
+    QVERIFY(!menu->isEnabled());
+    bar.setPlayEnabled(true);
+    QVERIFY(menu->isEnabled());
+    QSignalSpy asked(&bar, &PlayBar::adjustmentRequested);
+    action->trigger();
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(int(asked.constFirst().at(0).value<PlayBar::Adjustment>()), what);
+    QCOMPARE(asked.constFirst().at(1).toInt(), steps);
+    bar.setPlayEnabled(false);
+    QVERIFY(!menu->isEnabled());
 }
 
 QTEST_MAIN(PlayBarTest)

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void aNameThatIsNotUtf8Plays();
     void aSubtitleFileBesideTheClipIsShown();
     void tracksAreListedAndChosenInTheMenu();
+    void choicesGivenBackWhereTheFileHasThem();
+    void theSubtitleSizeScalesTheSubtitles();
     void chaptersAreListedAndStepped();
     void aNoteIsDrawnOnThePictureForAMoment();
     void framesStepWhilePaused();
@@ -646,6 +648,11 @@ void VideoWindowTest::aSubtitleDelayMovesItsAppearance()
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QTest::qWait(300);
     QCOMPARE(BrightPixels(video_->picture()), 0);
+    // Given back as the file opens again, the delay holds from its start.
+    video_->setFileName(clip, 0.5);
+    video_->restoreChoices(VideoWindow::kTrackOfTheFile, VideoWindow::kTrackOfTheFile, -0.6, 0.0);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(video_->picture()) > 50, kLoadTimeoutMs);
 }
 
 // A note is drawn on the paused picture at once, and gone again after about a second.
@@ -774,6 +781,122 @@ void VideoWindowTest::tracksAreListedAndChosenInTheMenu()
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     QCOMPARE(Names(audio).size(), 1);
     QVERIFY(!subtitles->isEnabled());
+}
+
+// Tracks given back by id once the engine has told them, where the file has them; a
+// file opened without them plays its own tracks, whatever was chosen before.
+void VideoWindowTest::choicesGivenBackWhereTheFileHasThem()
+{
+    const QByteArray clip = makeClip(QStringLiteral("again.mkv"), {"-f",
+                                                                   "lavfi",
+                                                                   "-i",
+                                                                   "testsrc=s=160x120:r=10",
+                                                                   "-f",
+                                                                   "lavfi",
+                                                                   "-i",
+                                                                   "sine=f=440",
+                                                                   "-f",
+                                                                   "lavfi",
+                                                                   "-i",
+                                                                   "sine=f=660",
+                                                                   "-map",
+                                                                   "0",
+                                                                   "-map",
+                                                                   "1",
+                                                                   "-map",
+                                                                   "2",
+                                                                   "-t",
+                                                                   "2",
+                                                                   "-c:v",
+                                                                   "libx264",
+                                                                   "-pix_fmt",
+                                                                   "yuv420p",
+                                                                   "-c:a",
+                                                                   "libvorbis",
+                                                                   "-metadata:s:a:0",
+                                                                   "language=eng",
+                                                                   "-metadata:s:a:1",
+                                                                   "language=ger"});
+    QVERIFY(!clip.isEmpty());
+    folder_->write(QStringLiteral("again.srt"), kSubtitle);
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    const auto selected = [this](const QList<MediaTrack>& tracks) {
+        QList<int> ids;
+        for (const MediaTrack& track : tracks) {
+            if (track.selected) {
+                ids.append(track.id);
+            }
+        }
+        return ids;
+    };
+
+    video_->setFileName(clip);
+    video_->restoreChoices(2, 0, 0.3, -0.2);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(video_->subtitleDelay(), 0.3);
+    QCOMPARE(video_->audioDelay(), -0.2);
+    QTRY_COMPARE_WITH_TIMEOUT(selected(video_->tracks().audio), QList<int>{2}, kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(selected(video_->tracks().subtitles), QList<int>(), kLoadTimeoutMs);
+    QCOMPARE(video_->chosenAudioTrack(), 2);
+    QCOMPARE(video_->chosenSubtitleTrack(), 0);
+    // Chosen in the menu, the choice is the menu's.
+    Named(video_->subtitlesMenu(), QStringLiteral("again.srt"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(selected(video_->tracks().subtitles), QList<int>{1}, kLoadTimeoutMs);
+    QCOMPARE(video_->chosenSubtitleTrack(), 1);
+
+    video_->setFileName(clip);
+    QCOMPARE(video_->chosenAudioTrack(), VideoWindow::kTrackOfTheFile);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTest::qWait(300);
+    QCOMPARE(selected(video_->tracks().audio), QList<int>{1});
+    QCOMPARE(video_->chosenAudioTrack(), VideoWindow::kTrackOfTheFile);
+    QCOMPARE(video_->chosenSubtitleTrack(), VideoWindow::kTrackOfTheFile);
+    QCOMPARE(video_->subtitleDelay(), 0.0);
+
+    // Tracks the file does not have leave the engine's own choice.
+    video_->setFileName(clip);
+    video_->restoreChoices(7, 5, 0.0, 0.0);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(video_->chosenAudioTrack(), VideoWindow::kTrackOfTheFile, kLoadTimeoutMs);
+    QCOMPARE(video_->chosenSubtitleTrack(), VideoWindow::kTrackOfTheFile);
+    QCOMPARE(selected(video_->tracks().audio), QList<int>{1});
+    QCOMPARE(selected(video_->tracks().subtitles), QList<int>{1});
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
+// Larger subtitles light more of the picture; the size is held within its bounds and
+// holds for the next file.
+void VideoWindowTest::theSubtitleSizeScalesTheSubtitles()
+{
+    const QByteArray clip =
+        makeClip(QStringLiteral("sized.mkv"),
+                 {"-f", "lavfi", "-i", "color=c=black:s=320x240:r=10", "-t", "3", "-pix_fmt", "yuv420p"});
+    if (clip.isEmpty()) {
+        QSKIP("ffmpeg cannot make the clip");
+    }
+    folder_->write(QStringLiteral("sized.srt"), "1\n00:00:00,000 --> 00:00:03,000\nWW\n");
+    QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
+    video_->setFileName(clip, 1.0);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(video_->picture()) > 20, kLoadTimeoutMs);
+    QTest::qWait(300);
+    const int normal = BrightPixels(video_->picture());
+    video_->setSubtitleSize(200);
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(video_->picture()) > 2 * normal, kLoadTimeoutMs);
+    video_->stepSubtitleSize(-10);
+    QCOMPARE(video_->subtitleSize(), 100);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(BrightPixels(video_->picture()) - normal) < normal / 5, kLoadTimeoutMs);
+    video_->setSubtitleSize(1000);
+    QCOMPARE(video_->subtitleSize(), VideoWindow::kLargestSubtitles);
+    video_->setSubtitleSize(0);
+    video_->stepSubtitleSize(-1);
+    QCOMPARE(video_->subtitleSize(), VideoWindow::kSmallestSubtitles);
+    QTRY_VERIFY_WITH_TIMEOUT(BrightPixels(video_->picture()) < normal * 2 / 3, kLoadTimeoutMs);
+    video_->setFileName(clip, 1.0);
+    QVERIFY(loaded.wait(kLoadTimeoutMs));
+    QCOMPARE(video_->subtitleSize(), VideoWindow::kSmallestSubtitles);
+    QTest::qWait(300);
+    QVERIFY(BrightPixels(video_->picture()) < normal * 2 / 3);
 }
 
 void VideoWindowTest::theEndReadsTheLengthAndPlayStartsOverOnlyThere()

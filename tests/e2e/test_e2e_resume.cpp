@@ -1,11 +1,14 @@
 // The real program on a private X server keeps where a clip was left and the volume
-// when a signal ends it, and opens the clip there again at the next start; a resume
-// file that cannot be written is told once, and costs nothing else.
+// when a signal ends it, and opens the clip there again at the next start, with the
+// subtitle delay and the audio track chosen for it; a resume file that cannot be
+// written is told once, and costs nothing else.
 
+#include "controls/twips.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void resumeFileThatCannotBeWritten_data();
     void resumeFileThatCannotBeWritten();
     void linesItDoesNotUseAreKept();
+    void aSubtitleDelayMovesTheSubtitleAndIsKept();
+    void anAudioTrackIsKeptAcrossARestart();
 
 private:
     // Starts the copy on the clip and waits until the window has fitted itself to it.
@@ -47,6 +52,11 @@ private:
     static bool startOn(const XSession& x, QProcess& flickbin, const InstalledCopy& copy,
                         const QString& clip);
     static bool endBySignal(QProcess& flickbin);
+    // The resume file of the copy, and what it holds now.
+    static void writeResume(const InstalledCopy& copy, const QByteArray& content);
+    static QByteArray readResume(const InstalledCopy& copy);
+    // The pixels of the player window that are nearly white, as a subtitle is.
+    int whitePixels(const QString& shotName) const;
     std::unique_ptr<XSession> x_;
     QTemporaryDir clips_;
     QString clip_;
@@ -94,6 +104,37 @@ bool ResumeJourneyTest::endBySignal(QProcess& flickbin)
     ::kill(static_cast<pid_t>(flickbin.processId()), SIGTERM);
     return flickbin.waitForFinished(10000) && flickbin.exitStatus() == QProcess::NormalExit &&
            flickbin.exitCode() == 0;
+}
+
+void ResumeJourneyTest::writeResume(const InstalledCopy& copy, const QByteArray& content)
+{
+    QFile file(copy.filePath(QStringLiteral("flickbin.resume")));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(content);
+    }
+}
+
+QByteArray ResumeJourneyTest::readResume(const InstalledCopy& copy)
+{
+    QFile file(copy.filePath(QStringLiteral("flickbin.resume")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int ResumeJourneyTest::whitePixels(const QString& shotName) const
+{
+    const QString path = QDir(ArtifactsFolder()).filePath(shotName);
+    if (!x_->screenshot(path, x_->waitForWindow(kPlayerTitle, 1000))) {
+        return -1;
+    }
+    const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            white += qRed(line[x]) > 200 && qGreen(line[x]) > 200 && qBlue(line[x]) > 200 ? 1 : 0;
+        }
+    }
+    return white;
 }
 
 void ResumeJourneyTest::placeAndVolumeSurviveASignal()
@@ -304,6 +345,103 @@ void ResumeJourneyTest::linesItDoesNotUseAreKept()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), own + QByteArray(rest).replace(later, ""));
+}
+
+// A subtitle due at 10 s, the clip left at 9.5 s: six presses of Z bring it on the
+// paused picture, and the next start opens the clip there with the subtitle showing.
+void ResumeJourneyTest::aSubtitleDelayMovesTheSubtitleAndIsKept()
+{
+    const QString clip = clips_.filePath(QStringLiteral("subtitled.mkv"));
+    QString error;
+    QVERIFY2(RunFfmpeg({"-f", "lavfi", "-i", "color=c=black:s=320x240:r=10", "-t", "20", "-g", "10",
+                        "-pix_fmt", "yuv420p", clip},
+                       &error),
+             qPrintable(error));
+    QFile srt(clips_.filePath(QStringLiteral("subtitled.srt")));
+    QVERIFY(srt.open(QIODevice::WriteOnly));
+    srt.write("1\n00:00:10,000 --> 00:00:12,000\nWWWWWW WWWWWW\n");
+    srt.close();
+    InstalledCopy copy;
+    const QByteArray name = QFile::encodeName(clip).toPercentEncoding("/");
+    const QByteArray own = "flickbin resume 1\r\nvolume 1000\r\nmuted 0\r\n";
+    writeResume(copy, own + "clip 9.500 " + name + "\r\n");
+    int before = 0;
+    {
+        QProcess flickbin;
+        QVERIFY(startOn(flickbin, copy, clip));
+        QTest::qWait(1500);
+        before = whitePixels(QStringLiteral("subtitle-on-time.png"));
+        QVERIFY(before >= 0);
+        for (int press = 0; press < 6; ++press) {
+            x_->key(QStringLiteral("z"));
+        }
+        // Once the note on the picture has gone.
+        QTest::qWait(2000);
+        const int earlier = whitePixels(QStringLiteral("subtitle-earlier.png"));
+        QVERIFY2(earlier > before + 100, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(earlier)));
+        QVERIFY(endBySignal(flickbin));
+    }
+    QCOMPARE(readResume(copy), own + "clip 9.500 subtitle-delay=-0.600 " + name + "\r\n");
+    {
+        QProcess flickbin;
+        QVERIFY(startOn(flickbin, copy, clip));
+        QTest::qWait(2000);
+        const int again = whitePixels(QStringLiteral("subtitle-earlier-again.png"));
+        QVERIFY2(again > before + 100, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(again)));
+        QVERIFY(endBySignal(flickbin));
+    }
+}
+
+// The second audio track chosen in the play bar's menu is kept, left at the start as the
+// clip is: it stays through a start that finds the track, and goes at one that does not.
+void ResumeJourneyTest::anAudioTrackIsKeptAcrossARestart()
+{
+    const QString clip = clips_.filePath(QStringLiteral("two voices.mkv"));
+    QString error;
+    QVERIFY2(RunFfmpeg({"-f",   "lavfi",     "-i",       "testsrc=s=320x240:r=10",
+                        "-f",   "lavfi",     "-i",       "sine=f=440",
+                        "-f",   "lavfi",     "-i",       "sine=f=660",
+                        "-map", "0",         "-map",     "1",
+                        "-map", "2",         "-t",       "20",
+                        "-g",   "10",        "-pix_fmt", "yuv420p",
+                        "-c:a", "libvorbis", clip},
+                       &error),
+             qPrintable(error));
+    InstalledCopy copy;
+    const QByteArray name = QFile::encodeName(clip).toPercentEncoding("/");
+    const QByteArray own = "flickbin resume 1\r\nvolume 1000\r\nmuted 0\r\n";
+    const QByteArray chosen = own + "clip 0.000 audio=2 " + name + "\r\n";
+    {
+        QProcess flickbin;
+        QVERIFY(startOn(flickbin, copy, clip));
+        const QString window = x_->waitForWindow(kPlayerTitle, 1000);
+        // The menu button at the play bar's right end, under the picture.
+        const int bar = Twips(345);
+        x_->click(window, QPoint(Twips(120) + 320 - bar / 2, Twips(600) + 240 + bar / 2));
+        QTest::qWait(500);
+        x_->key(QStringLiteral("a"));
+        QTest::qWait(300);
+        x_->key(QStringLiteral("Down"));
+        x_->key(QStringLiteral("Return"));
+        QTest::qWait(500);
+        QVERIFY(endBySignal(flickbin));
+    }
+    QCOMPARE(readResume(copy), chosen);
+    {
+        QProcess flickbin;
+        QVERIFY(startOn(flickbin, copy, clip));
+        QTest::qWait(1000);
+        QVERIFY(endBySignal(flickbin));
+    }
+    QCOMPARE(readResume(copy), chosen);
+    writeResume(copy, own + "clip 0.000 audio=3 " + name + "\r\n");
+    {
+        QProcess flickbin;
+        QVERIFY(startOn(flickbin, copy, clip));
+        QTest::qWait(1000);
+        QVERIFY(endBySignal(flickbin));
+    }
+    QCOMPARE(readResume(copy), own);
 }
 
 QTEST_GUILESS_MAIN(ResumeJourneyTest)

@@ -1,8 +1,9 @@
 // The resume file reader and writer, on any bytes: what is read is within the
 // program's limits, the lines it keeps are the file's own lines in their order, and
 // written back and read again it is the same volume, mute, clips (to the last bit of
-// their times) and kept lines, which write back to the same bytes. A clip let go of
-// never comes back from the kept lines, and one left again counts at its new time.
+// their times, with their choices) and kept lines, which write back to the same bytes. A
+// clip let go of never comes back from the kept lines, and one left again counts at its
+// new time; left near its start with choices, it comes back from the start with them.
 
 #include "fuzzcheck.h"
 
@@ -19,11 +20,13 @@ const QByteArray kFirstLine = "flickbin resume 1";
 
 bool SamePoints(const ResumePoints& a, const ResumePoints& b)
 {
-    if (a.volume != b.volume || a.muted != b.muted || a.kept != b.kept || a.clips.size() != b.clips.size()) {
+    if (a.volume != b.volume || a.muted != b.muted || a.playNextAtEnd != b.playNextAtEnd ||
+        a.kept != b.kept || a.clips.size() != b.clips.size()) {
         return false;
     }
     for (qsizetype i = 0; i < a.clips.size(); ++i) {
-        if (a.clips[i].file != b.clips[i].file || a.clips[i].seconds != b.clips[i].seconds) {
+        if (a.clips[i].file != b.clips[i].file || a.clips[i].seconds != b.clips[i].seconds ||
+            !(a.clips[i].choices == b.clips[i].choices)) {
             return false;
         }
     }
@@ -68,6 +71,14 @@ void CheckLettingGo(const ResumePoints& read, const QByteArray& file)
     ResumePoints again = read;
     LeaveClip(again, file, 6.5, 1000.0);
     FUZZ_CHECK(PositionAfterSaving(again, file) == 6.5);
+    FUZZ_CHECK(ResumeChoices(ParseResumePoints(FormatResumePoints(again)), file) == ClipChoices());
+
+    const ClipChoices choices{3, 0, -0.2, 0.1};
+    ResumePoints chosen = read;
+    LeaveClip(chosen, file, 1.0, 1000.0, choices);
+    const ResumePoints chosenNext = ParseResumePoints(FormatResumePoints(chosen));
+    FUZZ_CHECK(ResumePosition(chosenNext, file) == 0.0);
+    FUZZ_CHECK(ResumeChoices(chosenNext, file) == choices);
 }
 
 } // namespace
@@ -84,7 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QSet<QByteArray> names;
     for (const ResumePoint& clip : read.clips) {
         FUZZ_CHECK(!clip.file.isEmpty() && !names.contains(clip.file));
-        FUZZ_CHECK(std::isfinite(clip.seconds) && clip.seconds > kResumeMargin);
+        // A clip near its start is kept only for its choices, from the start.
+        FUZZ_CHECK(
+            std::isfinite(clip.seconds) &&
+            (clip.seconds > kResumeMargin || (clip.seconds == 0.0 && !(clip.choices == ClipChoices()))));
+        FUZZ_CHECK(clip.choices.audioTrack == ClipChoices::kEngineTrack ||
+                   (clip.choices.audioTrack >= 1 && clip.choices.audioTrack <= kLargestTrackId));
+        FUZZ_CHECK(clip.choices.subtitleTrack == ClipChoices::kEngineTrack ||
+                   (clip.choices.subtitleTrack >= 0 && clip.choices.subtitleTrack <= kLargestTrackId));
+        for (const double delay : {clip.choices.subtitleDelay, clip.choices.audioDelay}) {
+            FUZZ_CHECK(std::isfinite(delay) && std::abs(delay) <= kLongestDelay);
+        }
         names.insert(clip.file);
     }
     if (lines.isEmpty() || lines.first() != kFirstLine) {
@@ -101,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(written.endsWith(read.kept));
     const QByteArray own = written.chopped(read.kept.size());
     FUZZ_CHECK(own.size() <= kResumeReadLimit && own.endsWith("\r\n"));
-    FUZZ_CHECK(fuzzing::ReferenceLines(own).size() == 3 + read.clips.size());
+    FUZZ_CHECK(fuzzing::ReferenceLines(own).size() == (read.playNextAtEnd ? 4 : 3) + read.clips.size());
 
     // Read back: the same points; written again: the same bytes.
     const ResumePoints again = ParseResumePoints(written);

@@ -12,6 +12,7 @@
 #include "controls/videowindow.h"
 #include "player/mediacontrols.h"
 #include "player/movies.h"
+#include "player/playerkeys.h"
 #include "player/windowfit.h"
 #include "support/chooseranswer.h"
 #include "support/testsupport.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void closingSavesBookThenSettings();
     void keysActWhereverTheFocusIs();
     void speedKeysStepWithinBounds();
+    void subtitleKeysAndTheMenuAdjustAndSaySo();
     void fullScreenAndBack();
     void fullScreenHidesTheRowWhilePlaying();
     void droppedFileOpens();
@@ -668,6 +670,51 @@ void MoviesTest::speedKeysStepWithinBounds()
     QCOMPARE(video->settings().speed, 1000);
 }
 
+void MoviesTest::subtitleKeysAndTheMenuAdjustAndSaySo()
+{
+    OpenPlayer open;
+    QVERIFY(open.open());
+    VideoWindow* video = open.player.MCIWnd1();
+    open.type(Qt::Key_G, Qt::ShiftModifier);
+    open.type(Qt::Key_G, Qt::ShiftModifier);
+    QCOMPARE(video->subtitleSize(), 120);
+    open.type(Qt::Key_F, Qt::ShiftModifier);
+    QCOMPARE(video->subtitleSize(), 110);
+    // Shifted, F is the subtitles' and never the full screen's.
+    QVERIFY(!open.player.isFullScreen());
+    open.type(Qt::Key_Z);
+    open.type(Qt::Key_Z);
+    open.type(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(video->subtitleDelay(), -0.2);
+    QCOMPARE(video->audioDelay(), -0.1);
+    // The menu's Resets put back one each.
+    QMenu* menu = video->playBar()->delaysMenu();
+    QVERIFY(menu->isEnabled());
+    const auto entry = [menu](const QString& text) {
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(text)) {
+                return action;
+            }
+        }
+        return static_cast<QAction*>(nullptr);
+    };
+    entry(QStringLiteral("&Reset the subtitle delay"))->trigger();
+    QCOMPARE(video->subtitleDelay(), 0.0);
+    QCOMPARE(video->audioDelay(), -0.1);
+    entry(QStringLiteral("Subtitles lar&ger"))->trigger();
+    QCOMPARE(video->subtitleSize(), 120);
+    entry(QStringLiteral("Reset the subtitle si&ze"))->trigger();
+    QCOMPARE(video->subtitleSize(), 100);
+    entry(QStringLiteral("Reset the &sound delay"))->trigger();
+    QCOMPARE(video->audioDelay(), 0.0);
+    for (int i = 0; i < 30; ++i) {
+        open.type(Qt::Key_G, Qt::ShiftModifier);
+    }
+    QCOMPARE(video->subtitleSize(), VideoWindow::kLargestSubtitles);
+    QCOMPARE(SubtitleSizeNote(110), QStringLiteral("Subtitle size 110 %"));
+    QVERIFY(boxes_->shown.isEmpty());
+}
+
 void MoviesTest::fullScreenAndBack()
 {
     OpenPlayer open;
@@ -867,6 +914,8 @@ void MoviesTest::clipOpensWhereItWasLeft()
         VideoWindow* video = first.player.MCIWnd1();
         QVERIFY(first.openAndWait(clip));
         QTRY_COMPARE(video->position(), 15.0);
+        // Kept wherever the clip is left.
+        video->stepDelays(-2, 1);
         video->seekTo(leftAt);
         QTRY_COMPARE(qRound(video->position()), qRound(leftAt));
         if (playedToEnd) {
@@ -895,6 +944,12 @@ void MoviesTest::clipOpensWhereItWasLeft()
     QVERIFY(!video->isPlaying());
     QCOMPARE(qRound(video->positionBar()->value() / 1000.0), opensAt);
     QCOMPARE(video->timeLabel()->text(), PlayTimeText(opensAt, 30.0));
+    QCOMPARE(video->subtitleDelay(), -0.2);
+    QCOMPARE(video->audioDelay(), 0.1);
+    // A clip never left starts on time.
+    QVERIFY(second.openAndWait(QFile::encodeName(ClipPath(kClips.at(1)))));
+    QCOMPARE(video->subtitleDelay(), 0.0);
+    QCOMPARE(video->audioDelay(), 0.0);
     QVERIFY(boxes_->shown.isEmpty());
 }
 

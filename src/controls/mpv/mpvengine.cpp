@@ -69,8 +69,7 @@ void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArra
     const QByteArray options = FileOptions(start, subtitleFiles);
     // Always an absolute local path: the engine never takes it for a URL,
     // a protocol or an option.
-    const char* command[] = {"loadfile", path.constData(), "replace",
-                             options.isEmpty() ? nullptr : options.constData(), nullptr};
+    const char* command[] = {"loadfile", path.constData(), "replace", options.constData(), nullptr};
     // Queued before the load, and carried out in that order; each file starts with its
     // subtitles and sound as it was made.
     int pause = 1;
@@ -174,6 +173,11 @@ void MpvEngine::setDelays(double subtitles, double audio)
 {
     mpv_set_property_async(mpv_, 0, "sub-delay", MPV_FORMAT_DOUBLE, &subtitles);
     mpv_set_property_async(mpv_, 0, "audio-delay", MPV_FORMAT_DOUBLE, &audio);
+}
+
+void MpvEngine::setSubtitleScale(double scale)
+{
+    mpv_set_property_async(mpv_, 0, "sub-scale", MPV_FORMAT_DOUBLE, &scale);
 }
 
 bool MpvEngine::render(QImage& target)

@@ -43,6 +43,7 @@ public:
     void showText(const QString& text) override;
     void stepFrame(int direction) override;
     void setDelays(double subtitles, double audio) override;
+    void setSubtitleScale(double scale) override;
     bool render(QImage& target) override;
 
 private:

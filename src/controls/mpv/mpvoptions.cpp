@@ -88,7 +88,9 @@ bool SetEngineOptions(mpv_handle* mpv, const QList<EngineOption>& options, QStri
 
 QByteArray FileOptions(double start, const QList<QByteArray>& subtitleFiles)
 {
-    QByteArrayList options;
+    // libmpv carries a track chosen in one file over to the next: chosen per file, the
+    // choice ends with it and each file starts from its own default tracks.
+    QByteArrayList options{"aid=auto", "sid=auto"};
     if (start > 0.0 && std::isfinite(start)) {
         options.append("start=" + QByteArray::number(start, 'f', 3));
     }

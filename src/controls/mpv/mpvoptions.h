@@ -29,6 +29,7 @@ QList<EngineOption> VersionQueryOptions();
 // when a safety option is refused; the others are set where they can be.
 bool SetEngineOptions(mpv_handle* mpv, const QList<EngineOption>& options, QString* error);
 
-// loadfile's options for one file: where to start, and the subtitle files beside the
-// clip, which libmpv shows by default over the file's own tracks. Empty for none.
+// loadfile's options for one file: its own default tracks, where to start, and the
+// subtitle files beside the clip, which libmpv shows by default over the file's own
+// tracks.
 QByteArray FileOptions(double start, const QList<QByteArray>& subtitleFiles);
