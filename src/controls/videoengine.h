@@ -7,14 +7,13 @@
 #include "controls/mediatracks.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-class QImage;
 
 // The shape of the picture as it is to be shown.
 struct VideoFormat
@@ -95,13 +94,18 @@ public:
         static_cast<void>(subtitles);
         static_cast<void>(audio);
     }
+    // The picture shown now, as decoded at the clip's displayed size and upright, with its
+    // subtitles but none of the engine's own text, handed to done on the GUI thread; a
+    // null image when there is none or it cannot be had. done may be called before this
+    // returns, and is never called once the engine has gone.
+    virtual void takePicture(std::function<void(QImage)> done) { done(QImage()); }
 };
 
 // The engine module's one way in: the function named kVideoEngineModuleEntry, which
 // returns what the module offers. The interface version counts changes to that and to
 // the two classes above; the version comes first, so that it reads the same whatever a
 // module of another version has after it.
-inline constexpr int kVideoEngineInterfaceVersion = 4;
+inline constexpr int kVideoEngineInterfaceVersion = 5;
 inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
 
 struct VideoEngineModuleInterface
