@@ -1,6 +1,6 @@
-// Pictures of the moment on the real engine: S's save writes the frame the window shows
-// into the user's pictures folder, says nothing and writes nothing where there is no
-// picture, and tells a failure in a box that names the folder.
+// Pictures of the moment on the real engine: S's save writes the frame the window shows,
+// its subtitles included, into the user's pictures folder, writes nothing and tells no
+// failure where there is no picture, and tells a failure in a box that names the folder.
 
 #include "controls/videowindow.h"
 #include "player/snapshots.h"
@@ -34,13 +34,15 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void savesTheFrameShown();
+    void theSubtitlesAreInThePicture();
     void nothingWithoutAPicture_data();
     void nothingWithoutAPicture();
     void aFailureIsToldInABox();
 
 private:
     // Opens the clip and waits for its first picture; false when none comes.
-    bool open(const QString& clip);
+    bool open(const QString& clip) { return openPath(ClipPath(clip)); }
+    bool openPath(const QString& path);
     QString picturesFolder() const { return home_->filePath(QStringLiteral("Pictures/Flickbin")); }
 
     std::unique_ptr<TempProgramFolder> folder_;
@@ -72,10 +74,10 @@ void SnapshotsTest::cleanup()
     folder_.reset();
 }
 
-bool SnapshotsTest::open(const QString& clip)
+bool SnapshotsTest::openPath(const QString& path)
 {
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
-    video_->setFileName(QFile::encodeName(ClipPath(clip)));
+    video_->setFileName(QFile::encodeName(path));
     return loaded.wait(kLoadTimeoutMs);
 }
 
@@ -103,6 +105,42 @@ void SnapshotsTest::savesTheFrameShown()
         }
     }
     QVERIFY(boxes_->shown.isEmpty());
+}
+
+void SnapshotsTest::theSubtitlesAreInThePicture()
+{
+    // A plain red clip with a subtitle file beside it that shows through the whole clip.
+    QTemporaryDir clips;
+    const QString clip = clips.filePath(QStringLiteral("red.mkv"));
+    QString error;
+    QVERIFY2(
+        RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=320x240:r=10", "-t", "3", "-pix_fmt", "yuv420p", clip},
+                  &error),
+        qPrintable(error));
+    QFile subtitles(clips.filePath(QStringLiteral("red.srt")));
+    QVERIFY(subtitles.open(QIODevice::WriteOnly));
+    subtitles.write("1\n00:00:00,000 --> 00:00:10,000\nWWWWWWWW\n");
+    subtitles.close();
+    QSignalSpy painted(video_, &VideoWindow::framePainted);
+    QVERIFY(openPath(clip));
+    QTRY_VERIFY_WITH_TIMEOUT(!painted.isEmpty(), kLoadTimeoutMs);
+    snapshots_->take();
+    const QString path = picturesFolder() + QStringLiteral("/red 0-00-00.png");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), kLoadTimeoutMs);
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(320, 240));
+    // The top is the clip's own red; the line of text lies at the bottom.
+    const auto notRed = [&saved](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < saved.width(); ++x) {
+                count += Near(saved.pixel(x, y), qRgb(255, 0, 0)) ? 0 : 1;
+            }
+        }
+        return count;
+    };
+    QCOMPARE(notRed(0, 120), 0);
+    QVERIFY2(notRed(160, 240) > 200, qPrintable(QString::number(notRed(160, 240))));
 }
 
 void SnapshotsTest::nothingWithoutAPicture_data()
