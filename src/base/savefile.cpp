@@ -1,6 +1,7 @@
 #include "base/savefile.h"
 
 #include "base/ownfile.h"
+#include "base/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +50,40 @@ void SyncFolder(const QByteArray& folder)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Makes the folder and each missing one above it, as the umask has them.
+bool MakeFolders(const QByteArray& folder, QString* error)
+{
+    for (qsizetype at = folder.indexOf('/', 1);; at = folder.indexOf('/', at + 1)) {
+        const QByteArray level = at < 0 ? folder : folder.left(at);
+        if (::mkdir(level.constData(), 0777) != 0 && errno != EEXIST) {
+            *error = QStringLiteral("The folder %1 could not be made: %2.")
+                         .arg(DisplayName(level), qt_error_string(errno));
+            return false;
+        }
+        if (at < 0) {
+            return true;
+        }
+    }
+}
+
+// Gives the file a name that nothing holds yet, in one step: a file that took the name
+// meanwhile is never replaced. False, with errno, when the name is taken or on failure.
+bool RenameToFreeName(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    // File systems that cannot rename so can mostly still link.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+    }
+    if (::link(from.constData(), to.constData()) != 0) {
+        return false;
+    }
+    ::unlink(from.constData());
+    return true;
 }
 
 } // namespace
@@ -147,4 +183,49 @@ QStringList RemoveLeftoversOfSaves(const QString& folder, const QStringList& sav
         }
     }
     return removed;
+}
+
+QByteArray SaveAsNewFile(const QByteArray& folder, const std::function<QByteArray(int number)>& nameFor,
+                         const QByteArray& content, QString* error)
+{
+    constexpr int kMostNames = 10000;
+    if (!MakeFolders(folder, error)) {
+        return {};
+    }
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary =
+            JoinNativePath(folder, QFile::encodeName(TemporaryNameFor(
+                                       QStringLiteral("picture"), QRandomGenerator::global()->generate())));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        *error = qt_error_string(errno);
+        return {};
+    }
+    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const int cause = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        *error = qt_error_string(written ? errno : cause);
+        ::unlink(temporary.constData());
+        return {};
+    }
+    for (int number = 1; number <= kMostNames; ++number) {
+        QByteArray path = JoinNativePath(folder, nameFor(number));
+        if (RenameToFreeName(temporary, path)) {
+            SyncFolder(folder);
+            return path;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    *error = errno == EEXIST ? QStringLiteral("Every name for it is taken.") : qt_error_string(errno);
+    ::unlink(temporary.constData());
+    return {};
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Writes the content into a temporary file of the program's own beside the file,
 // flushes it to disk and renames it over the file, then syncs the folder: a failure,
 // a kill or a full disk midway leaves the old file whole. Only a name that
@@ -29,3 +31,12 @@ bool IsLeftoverOfSave(const QString& name, const QString& savedName);
 // Removes from the folder the plain files that killed saves of these names left
 // behind; nothing else is touched. Returns the names removed.
 QStringList RemoveLeftoversOfSaves(const QString& folder, const QStringList& savedNames);
+
+// Writes the content into the folder, made with its parents as needed, as a file of a
+// new name: nameFor(1), else nameFor(2), and so on. The content goes into a temporary of
+// the program's own and is flushed to disk first, then takes the first free name in one
+// step, so an existing file (or a link) is never replaced, whoever made it meanwhile,
+// and a crash leaves no part of a file under that name. Returns the path written, or
+// empty with the reason in *error. Paths are bytes, as the names are.
+QByteArray SaveAsNewFile(const QByteArray& folder, const std::function<QByteArray(int number)>& nameFor,
+                         const QByteArray& content, QString* error);

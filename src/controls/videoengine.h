@@ -7,6 +7,7 @@
 #include "controls/mediatracks.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class QImage;
 class QWidget;
 
 // The shape of the picture as it is to be shown.
@@ -98,6 +98,11 @@ public:
     }
     // Subtitles drawn at this multiple of their own size, for every file from now on.
     virtual void setSubtitleScale(double scale) { static_cast<void>(scale); }
+    // The picture shown now, as decoded at the clip's displayed size and upright, with its
+    // subtitles but none of the engine's own text, handed to done on the GUI thread; a
+    // null image when there is none or it cannot be had. done may be called before this
+    // returns, and is never called once the engine has gone.
+    virtual void takePicture(std::function<void(QImage)> done) { done(QImage()); }
 };
 
 // The engine module's one way in: the function named kVideoEngineModuleEntry, which

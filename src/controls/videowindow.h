@@ -121,6 +121,18 @@ public:
             engine_->stepFrame(direction);
         }
     }
+    // The picture shown now at the clip's displayed size, upright, with its subtitles and
+    // without the play bar or notes (VideoEngine::takePicture): done gets it later, or a
+    // null image when it cannot be had. False, and done is never called, when the
+    // window shows no picture (no file, or sound alone).
+    bool takePicture(std::function<void(QImage)> done)
+    {
+        if (!engine_ || !loaded_ || format_.display.isEmpty()) {
+            return false;
+        }
+        engine_->takePicture(std::move(done));
+        return true;
+    }
     // Subtitles, and the sound, later (positive steps) or earlier by tenths of a second;
     // each file starts as it was made.
     void stepDelays(int subtitleSteps, int audioSteps);

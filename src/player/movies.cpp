@@ -23,6 +23,7 @@
 #include "player/mediacontrols.h"
 #include "player/playerkeys.h"
 #include "player/screenawake.h"
+#include "player/snapshots.h"
 #include "player/windowfit.h"
 #include "player/windowplace.h"
 #include "ui/hlp.h"
@@ -184,6 +185,7 @@ movies::movies(QWidget* parent)
                       .toggleFullScreen = [this] { setShowingFullScreen(!fullScreen_); },
                       .leaveFullScreen = [this] { setShowingFullScreen(false); },
                       .stepFile = [this](int direction) { stepFile(direction); },
+                      .takePicture = [snapshots = new Snapshots(this, MCIWnd1_)] { snapshots->take(); },
                   });
     // A file dropped on the window opens as the open button would open it.
     setAcceptDrops(true);

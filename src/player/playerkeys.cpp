@@ -160,6 +160,8 @@ void AddPlayerKeys(QWidget* window, VideoWindow* video, const WindowKeyActions& 
         key(QKeySequence(next), Once, [step = actions.stepFile, direction] { step(direction); });
         key(QKeySequence(Qt::SHIFT | next), Once, [step = actions.stepFile, direction] { step(direction); });
     }
+    key(QKeySequence(Qt::Key_S), Once, actions.takePicture);
+    key(QKeySequence(Qt::SHIFT | Qt::Key_S), Once, actions.takePicture);
     key(QKeySequence(Qt::Key_F), Once, actions.toggleFullScreen);
     key(QKeySequence(Qt::Key_Escape), Once, actions.leaveFullScreen);
 }

@@ -15,6 +15,8 @@ struct WindowKeyActions
     std::function<void()> leaveFullScreen;
     // The next file (1) or the one before (-1).
     std::function<void(int direction)> stepFile;
+    // Saves the picture shown now.
+    std::function<void()> takePicture;
 };
 
 // Keys of the whole window, whatever control has the focus (a focused tool button no

@@ -17,6 +17,7 @@
 #include "controls/toolbutton.h"
 #include "controls/videowindow.h"
 #include "player/movies.h"
+#include "player/snapshots.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -148,6 +149,7 @@ private Q_SLOTS:
     void fullDiskAtShutdown_data();
     void fullDiskAtShutdown();
     void fullDiskAtAnOrdinaryExit();
+    void fullDiskWhileSavingAPicture();
     void killedWhileSaving();
     void resumeFileCannotBeWrittenAtShutdown_data();
     void resumeFileCannotBeWrittenAtShutdown();
@@ -356,6 +358,44 @@ void StorageFaultsTest::fullDiskAtAnOrdinaryExit()
     QCOMPARE(ReadFile(folder.filePath(kSettingsFile)), settings);
     QCOMPARE(ReadFile(folder.filePath(kMovieFile)), kOldMovies);
     QCOMPARE(folder.strayFiles({kSettingsFile, kMovieFile}), QStringList());
+}
+
+// A picture of the moment on a full disk: nothing under its name, no temporary left,
+// an earlier picture of the same moment untouched, and the reason said; once there is
+// room again it takes the next name.
+void StorageFaultsTest::fullDiskWhileSavingAPicture()
+{
+    ScratchFolder folder(1024 * 1024);
+    QString why;
+    if (!folder.isMounted()) {
+        QSKIP(qPrintable(QStringLiteral("a full disk needs a small file system of its own: ") +
+                         faults::WhyNoMounts()));
+    }
+    const QString pictures = folder.filePath(QStringLiteral("Flickbin"));
+    QVERIFY(QDir().mkpath(pictures));
+    WriteFile(pictures + QStringLiteral("/ep01 0-12-35.png"), "earlier");
+    // Noise does not shrink in a PNG: some 200 KiB to write.
+    QImage picture(240, 240, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, QRandomGenerator::global()->generate() | 0xff000000U);
+        }
+    }
+    QVERIFY2(folder.fill(8192, &why), qPrintable(why));
+    const Snapshots::Outcome full =
+        Snapshots::Save(picture, QFile::encodeName(pictures), "/v/ep01.mkv", 755.0);
+    QVERIFY(full.path.isEmpty());
+    QVERIFY2(full.error.contains(QStringLiteral("space"), Qt::CaseInsensitive), qPrintable(full.error));
+    const QDir dir(pictures);
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("ep01 0-12-35.png")});
+    QCOMPARE(ReadFile(pictures + QStringLiteral("/ep01 0-12-35.png")), QByteArray("earlier"));
+
+    folder.unfill();
+    const Snapshots::Outcome saved =
+        Snapshots::Save(picture, QFile::encodeName(pictures), "/v/ep01.mkv", 755.0);
+    QCOMPARE(saved.path, QFile::encodeName(pictures + QStringLiteral("/ep01 0-12-35 (2).png")));
+    QCOMPARE(QImage(QFile::decodeName(saved.path)), picture);
 }
 
 // A process that saves both files over and over, killed at a random moment, 200

@@ -60,8 +60,8 @@ void UserGuideTest::everyHelpTextHasItsSection()
     const qsizetype keyboard = guide.indexOf(QLatin1String("<section id=\"keyboard\">"));
     QVERIFY(keyboard >= 0);
     const QString keys = guide.mid(keyboard, guide.indexOf(QLatin1String("</section>"), keyboard) - keyboard);
-    for (const char* key : {"Space", "←", "→", "Shift", "Home", "End", "↑", "↓", "M", "[", "]", "Backspace", "F",
-                            "Esc", "Enter", "Delete"}) {
+    for (const char* key : {"Space", "←", "→", "Shift", "Home", "End", "↑", "↓", "M", "[", "]", "Backspace",
+                            "S", "F", "Esc", "Enter", "Delete"}) {
         QVERIFY2(keys.contains(QStringLiteral("<kbd>%1</kbd>").arg(QString::fromUtf8(key))), key);
     }
     QVERIFY(guide.contains(QLatin1String("<section id=\"full-screen\">")));

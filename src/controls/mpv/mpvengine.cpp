@@ -185,6 +185,15 @@ bool MpvEngine::render(QImage& target)
     return renderer_.render(target);
 }
 
+void MpvEngine::takePicture(std::function<void(QImage)> done)
+{
+    if (!current_.loaded) {
+        done({});
+        return;
+    }
+    pictures_.ask(mpv_, current_.rotation, std::move(done));
+}
+
 void MpvEngine::onWakeup(void* context)
 {
     auto* self = static_cast<MpvEngine*>(context);
@@ -297,6 +306,9 @@ void MpvEngine::handle(const mpv_event& event)
     }
     case MPV_EVENT_GET_PROPERTY_REPLY: takeReply(event); break;
     case MPV_EVENT_COMMAND_REPLY:
+        if (pictures_.take(event)) {
+            break;
+        }
         if (event.reply_userdata == ReplyId(current_.entry, kReplySeekQueued) && seeking()) {
             // A seek refused (nothing to seek in) never lands: it is not waited for.
             if (event.error < 0) {

@@ -6,6 +6,7 @@
 // This is the controller: the handle, its options, its events told to the listener,
 // and the properties asked for; the frames are the renderer's.
 
+#include "controls/mpv/mpvpicture.h"
 #include "controls/mpv/mpvrenderer.h"
 #include "controls/videoengine.h"
 
@@ -45,6 +46,7 @@ public:
     void setDelays(double subtitles, double audio) override;
     void setSubtitleScale(double scale) override;
     bool render(QImage& target) override;
+    void takePicture(std::function<void(QImage)> done) override;
 
 private:
     static void onWakeup(void* context);
@@ -104,6 +106,7 @@ private:
     VideoEngineListener* listener_;
     mpv_handle* mpv_ = nullptr;
     MpvRenderer renderer_;
+    MpvPictures pictures_;
     Entry current_;
     // Seeks sent for the current file, and how many of them libmpv has taken up.
     int seeksSent_ = 0;

@@ -15,7 +15,9 @@ enum ReplyKind : uint64_t {
     kReplyTitle,
     kReplyDuration,
     kReplySeekQueued,
-    kReplySeekLanded
+    kReplySeekLanded,
+    // A picture of the moment; the entry counts the pictures asked for instead.
+    kReplyPicture
 };
 constexpr int kReplyKindBits = 4;
 
