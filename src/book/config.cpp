@@ -9,6 +9,7 @@
 #include "base/startup.h"
 #include "base/userfolders.h"
 #include "book/bookfile.h"
+#include "book/bookfind.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 #include "chooser/modlg.h"
@@ -116,6 +117,7 @@ config::config(BookOwner* owner)
 
     SetTabOrder({CUAToolButton4_, CUAToolButton2_, CUAToolButton3_, CUAToolButton1_, CUAToolButton5_, List1_,
                  Text1_, CUAToolButton7_, CUAToolButton6_});
+    find_ = new BookFind(VSElastic1_, List1_, this);
 
     connect(WsHelp1_, &ContextHelp::help, this,
             [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class BookFind;
 class ContextHelp;
 class ElasticPanel;
 class QLineEdit;
@@ -51,6 +52,8 @@ public:
     QLineEdit* Text1() const { return Text1_; }
     // The context help: reports the control under the pointer or with the focus.
     ContextHelp* WsHelp1() const { return WsHelp1_; }
+    // The find line under the list (Ctrl+F, "/").
+    BookFind* find() const { return find_; }
     // Tool button n of the row (1 view, 2 print, 3 delete, 4 exit, 5 help, 6 bubble help,
     // 7 add).
     ToolButton* CUAToolButton(int number) const;
@@ -98,6 +101,7 @@ private:
     ToolButton* CUAToolButton3_;
     ToolButton* CUAToolButton2_;
     ContextHelp* WsHelp1_ = nullptr;
+    BookFind* find_ = nullptr;
 
     QString listFile_;
     // The entries: List1's row n is entry n of the store.
