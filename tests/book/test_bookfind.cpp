@@ -57,6 +57,7 @@ private Q_SLOTS:
     void next();
     void findLineOnAFullBook();
     void slashOpensOnlyWhereItTypesNoText();
+    void findsWhatTheListHoldsAfterADeletion();
 };
 
 void BookFindTest::rule_data()
@@ -228,6 +229,31 @@ void BookFindTest::slashOpensOnlyWhereItTypesNoText()
     QVERIFY(line->isVisible());
     QTest::keyClick(line, Qt::Key_Escape);
     QCOMPARE(QApplication::focusWidget(), book.CUAToolButton(2));
+}
+
+void BookFindTest::findsWhatTheListHoldsAfterADeletion()
+{
+    const testing::TempProgramFolder folder;
+    const testing::RecordingMessageBoxes boxes;
+    folder.write(QStringLiteral("movies.txt"),
+                 WriteMovieList({{"Alpha", "/m/a"}, {"Summer", "/m/s"}, {"Sunday", "/m/u"}}));
+    config book(nullptr);
+    book.show();
+    QVERIFY(QTest::qWaitForWindowActive(&book));
+    QLineEdit* line = book.find()->line();
+    book.find()->open();
+    Type(line, QStringLiteral("day"));
+    QCOMPARE(book.selectedIndex(), 2);
+
+    // The entry above goes while the line is open: the titles it finds by move up with it.
+    book.List1()->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    book.CUAToolButton(3)->click();
+    QCOMPARE(book.List1()->count(), 2);
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_F3);
+    QCOMPARE(book.selectedIndex(), 1);
+    QCOMPARE(book.selectedTitle(), QStringLiteral("Sunday"));
+    QCOMPARE(gMoviePaths.at(1), QByteArray("/m/u"));
 }
 
 QTEST_MAIN(BookFindTest)
