@@ -9,6 +9,7 @@
 #include "base/startup.h"
 #include "base/userfolders.h"
 #include "book/bookfile.h"
+#include "book/bookfind.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 #include "chooser/modlg.h"
@@ -46,9 +47,6 @@ constexpr int kElasticInset = 30;
 constexpr int kListLeft = 240;
 constexpr int kListRightMargin = 210;
 constexpr int kTextRightMargin = 570;
-
-constexpr int kTitleRole = Qt::UserRole;
-constexpr int kThirdLineRole = Qt::UserRole + 1;
 
 const QString kDeleteQuestion = QStringLiteral("are you sure you want to delete this item?");
 
@@ -119,6 +117,7 @@ config::config(BookOwner* owner)
 
     SetTabOrder({CUAToolButton4_, CUAToolButton2_, CUAToolButton3_, CUAToolButton1_, CUAToolButton5_, List1_,
                  Text1_, CUAToolButton7_, CUAToolButton6_});
+    find_ = new BookFind(VSElastic1_, List1_, this);
 
     connect(WsHelp1_, &ContextHelp::help, this,
             [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
@@ -153,7 +152,7 @@ int config::selectedIndex() const
 
 int config::entryCount() const
 {
-    return List1_->count();
+    return entries_.count();
 }
 
 void config::selectPosition(int position)
@@ -164,20 +163,7 @@ void config::selectPosition(int position)
 QString config::selectedTitle() const
 {
     const int index = selectedIndex();
-    return index < 0 ? QString() : List1_->item(index)->text();
-}
-
-QList<MovieEntry> config::entries() const
-{
-    QList<MovieEntry> all;
-    all.reserve(List1_->count() + beyond_.size());
-    for (int i = 0; i < List1_->count(); ++i) {
-        const QListWidgetItem* item = List1_->item(i);
-        all.append({item->data(kTitleRole).toByteArray(), gMoviePaths.at(i),
-                    item->data(kThirdLineRole).toByteArray()});
-    }
-    all.append(beyond_);
-    return all;
+    return index < 0 ? QString() : ListedTitle(entries_.at(index).title);
 }
 
 ToolButton* config::CUAToolButton(int number) const
@@ -209,16 +195,11 @@ void config::loadBook()
     }
     readOnly_ = opened.readOnly;
     readOnlyReason_ = opened.readOnlyReason;
-    tail_ = opened.tail;
-    onDisk_ = opened.entries;
-    QList<MovieEntry> read = opened.entries;
-    if (read.size() > kMovieSlots) {
-        beyond_ = read.mid(kMovieSlots);
-        read.resize(kMovieSlots);
+    entries_.load(opened.entries, opened.tail, kMovieSlots);
+    for (const MovieEntry& entry : entries_.shown()) {
+        List1_->addItem(ListedTitle(entry.title));
     }
-    for (const MovieEntry& entry : std::as_const(read)) {
-        listEntry(entry);
-    }
+    writePaths();
 
     placeOnScreen();
     if (player_ != nullptr) {
@@ -327,7 +308,7 @@ void config::addEntry()
     if (title.isEmpty() || refusedAsReadOnly()) {
         return;
     }
-    if (List1_->count() >= kMovieSlots) {
+    if (entries_.isFull()) {
         Messages().notice(this, gApplicationTitle, BookFullText(kMovieSlots));
         return;
     }
@@ -350,23 +331,23 @@ void config::addEntry()
     saveBook();
 }
 
-void config::listEntry(const MovieEntry& entry)
-{
-    auto* item = new QListWidgetItem(ListedTitle(entry.title));
-    item->setData(kTitleRole, entry.title);
-    // Held by the item, so that a deletion above shifts it with its entry.
-    if (!entry.third.isEmpty()) {
-        item->setData(kThirdLineRole, entry.third);
-    }
-    List1_->addItem(item);
-    gMoviePaths.at(List1_->count() - 1) = entry.path;
-}
-
 void config::appendEntry(const MovieEntry& entry)
 {
-    listEntry(entry);
+    entries_.append(entry);
+    List1_->addItem(ListedTitle(entry.title));
+    writePaths();
     // A new entry at the end of a long list is shown, not left below its last line.
     List1_->scrollToItem(List1_->item(List1_->count() - 1));
+}
+
+void config::writePaths() const
+{
+    entries_.writePaths(gMoviePaths);
+}
+
+void config::takePaths()
+{
+    entries_.takePaths(gMoviePaths);
 }
 
 bool config::refusedAsReadOnly()
@@ -392,7 +373,7 @@ void config::addDroppedFiles(const QList<QByteArray>& files)
             Messages().warning(this, gApplicationTitle, LineBreakText(DisplayName(path)));
             continue;
         }
-        if (List1_->count() >= kMovieSlots) {
+        if (entries_.isFull()) {
             Messages().notice(this, gApplicationTitle, BookFullText(kMovieSlots));
             break;
         }
@@ -419,10 +400,9 @@ void config::deleteEntry()
     if (!Messages().confirm(this, gAppTitle, kDeleteQuestion)) {
         return;
     }
+    entries_.remove(k);
     delete List1_->takeItem(k);
-    for (int i = k; i < List1_->count(); ++i) {
-        gMoviePaths.at(i) = gMoviePaths.at(i + 1);
-    }
+    writePaths();
     List1_->setCurrentItem(nullptr);
     List1_->clearSelection();
     saveBook();
@@ -439,14 +419,7 @@ void config::viewEntry()
 
 void config::printBook()
 {
-    QList<MovieEntry> shown = entries();
-    shown.resize(List1_->count());
-    PrintInBackground(CatalogueLines(shown));
-}
-
-bool config::unsaved() const
-{
-    return !readOnly_ && entries() != onDisk_;
+    PrintInBackground(CatalogueLines(entries_.shown()));
 }
 
 void config::saveBook()
@@ -454,8 +427,8 @@ void config::saveBook()
     if (readOnly_) {
         return;
     }
-    const QList<MovieEntry> all = entries();
-    const QByteArray content = WriteMovieList(all, tail_);
+    takePaths();
+    const QByteArray content = entries_.fileContent();
     QString error;
     while (!SaveFileWhole(listFile_, content, &error)) {
         // The save at closing is the last chance, so its failure is always told, and
@@ -475,7 +448,7 @@ void config::saveBook()
         return;
     }
     saveFailing_ = false;
-    onDisk_ = all;
+    entries_.markSaved();
 }
 
 void config::closeEvent(QCloseEvent* event)
@@ -483,7 +456,8 @@ void config::closeEvent(QCloseEvent* event)
     if (!unloaded_) {
         unloaded_ = true;
         // Only a change, or a failed save, makes the file be written again.
-        if (unsaved()) {
+        takePaths();
+        if (!readOnly_ && entries_.unsaved()) {
             saveBook();
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "book/bookentries.h"
 #include "ui/playerbook.h"
 
 #include <QList>
@@ -7,12 +8,12 @@
 #include <QString>
 #include <QWidget>
 
+class BookFind;
 class ContextHelp;
 class ElasticPanel;
 class QLineEdit;
 class QListWidget;
 class ToolButton;
-struct MovieEntry;
 
 // The movie book: the catalogue of titles and their video files, kept in "movies.txt"
 // in the program folder. It loads when created, saves after every change and, when
@@ -40,7 +41,7 @@ public:
     QString listFilePath() const { return listFile_; }
     // The catalogue as it stands: the entries of List1 with their paths, then those
     // kept beyond the book's capacity.
-    QList<MovieEntry> entries() const;
+    QList<MovieEntry> entries() const { return entries_.all(); }
 
     // The tool row's panel.
     QWidget* Panel1() const { return Panel1_; }
@@ -51,6 +52,8 @@ public:
     QLineEdit* Text1() const { return Text1_; }
     // The context help: reports the control under the pointer or with the focus.
     ContextHelp* WsHelp1() const { return WsHelp1_; }
+    // The find line under the list (Ctrl+F, "/").
+    BookFind* find() const { return find_; }
     // Tool button n of the row (1 view, 2 print, 3 delete, 4 exit, 5 help, 6 bubble help,
     // 7 add).
     ToolButton* CUAToolButton(int number) const;
@@ -66,10 +69,14 @@ private:
     void placeOnScreen();
     void arrangeControls();
     void addEntry();
-    // Appends an entry to List1 and the path table.
-    void listEntry(const MovieEntry& entry);
-    // Appends an entry that the user adds, and scrolls it into view.
+    // Appends the entry to the store, its row to List1 and its path to gMoviePaths.
     void appendEntry(const MovieEntry& entry);
+    // gMoviePaths, written from the store: the one place it is written.
+    void writePaths() const;
+    // A path changed in gMoviePaths since it was written (the program changes none; a
+    // tool or a test may) is its entry's from then on, as it always was: taken before
+    // every save.
+    void takePaths();
     // A book that could not be read takes no change: says why and returns true.
     bool refusedAsReadOnly();
     // Files dropped on List1: each an entry titled with its name, in order, then saved.
@@ -78,8 +85,6 @@ private:
     void viewEntry();
     void printBook();
     void saveBook();
-    // The catalogue differs from what the file holds since it was read or last saved.
-    bool unsaved() const;
 
     BookOwner* owner_;
     // The owner's window; the owner is reached only while it stands.
@@ -96,15 +101,11 @@ private:
     ToolButton* CUAToolButton3_;
     ToolButton* CUAToolButton2_;
     ContextHelp* WsHelp1_ = nullptr;
+    BookFind* find_ = nullptr;
 
     QString listFile_;
-    // Entries of the file beyond the 1001 the book holds: not shown, written back as read.
-    QList<MovieEntry> beyond_;
-    // What follows the point where reading stopped: not shown, written back as read.
-    QByteArray tail_;
-    // The catalogue as the file holds it, as read or last saved: an unchanged book is
-    // never rewritten, so the file keeps its own line ends and its time stamps.
-    QList<MovieEntry> onDisk_;
+    // The entries: List1's row n is entry n of the store.
+    BookEntries entries_;
     // The file exists but could not be read (or is not the user's plain file): saving
     // what little was read would lose it, so the book takes no change.
     bool readOnly_ = false;

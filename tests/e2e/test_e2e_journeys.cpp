@@ -42,6 +42,7 @@ private Q_SLOTS:
     void followsAClipOfAnotherSize();
     void clipsAsPeopleHaveThemStayWholeOnTheScreen();
     void aFilmViewedComesForwardClearOfTheBook();
+    void aFilmFoundInAFullBook();
 
 private:
     // Starts the copy in the clips folder, so the chooser opens there.
@@ -375,6 +376,53 @@ void JourneysTest::aFilmViewedComesForwardClearOfTheBook()
     x_->key(QStringLiteral("Escape"));
     QTRY_COMPARE_WITH_TIMEOUT(clientOf(player), windowed, 5000);
     quit(player);
+}
+
+// A full book searched with its find line, by keys alone: the entry found is the one
+// played, and the book's file is as it was.
+void JourneysTest::aFilmFoundInAFullBook()
+{
+    QByteArray content;
+    for (int i = 0; i < 1001; ++i) {
+        const bool wanted = i == 700;
+        content += (wanted ? QByteArray("Caf\xc3\xa9 de nuit") : "Tape " + QByteArray::number(i)) + "\r\n" +
+                   QFile::encodeName(ClipPath(wanted ? QStringLiteral("clip-176x144.mkv")
+                                                     : QStringLiteral("clip-320x240.mp4"))) +
+                   "\r\n\r\n";
+    }
+    {
+        QFile list(copy_->filePath(QStringLiteral("movies.txt")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(content);
+    }
+    const QString player = start();
+    QVERIFY(!player.isEmpty());
+    x_->click(player, CentreOf({600, 120, 360, 330}));
+    const QString book = x_->waitForWindow(kBookTitle);
+    QVERIFY(!book.isEmpty());
+    x_->click(book, QPoint(Twips(240) + 40, Twips(330) + Twips(120) + 8));
+
+    // The band under the title box, where the status line is drawn.
+    const QRect band(Twips(240), Twips(330) + Twips(1695) + 1, 200, Twips(240) - 3);
+    const QString closedShot = QDir(ArtifactsFolder()).filePath(QStringLiteral("book-find-closed.png"));
+    const QString openShot = QDir(ArtifactsFolder()).filePath(QStringLiteral("book-find-open.png"));
+    QVERIFY(x_->screenshot(closedShot, book));
+    x_->key(QStringLiteral("ctrl+f"));
+    x_->type(QStringLiteral("CAFE D"));
+    QTest::qWait(500);
+    QVERIFY(x_->screenshot(openShot, book));
+    QVERIFY2(QImage(closedShot).copy(band) != QImage(openShot).copy(band), "no find line in the band");
+    // Escape gives the focus back to the list, where Enter views the entry found.
+    x_->key(QStringLiteral("Escape"));
+    x_->key(QStringLiteral("Return"));
+    QVERIFY2(
+        waitForClientSize(player, FittedWindowSize(QSize(kNarrowest, 144 + Twips(345)), kButtonHeight)),
+        qPrintable(
+            QStringLiteral("player is %1x%2").arg(clientOf(player).width()).arg(clientOf(player).height())));
+    quit(player);
+    QFile list(copy_->filePath(QStringLiteral("movies.txt")));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QCOMPARE(list.readAll(), content);
 }
 
 QTEST_GUILESS_MAIN(JourneysTest)
