@@ -93,6 +93,9 @@ Q_SIGNALS:
     // The next file (1) or the one before (-1) asked for in the menu.
     void fileStepRequested(int direction);
     void playNextAtEndChosen(bool on);
+    // The pointer is over the position bar, or drags its handle: where on the screen, and
+    // the time there.
+    void positionHovered(QPoint globalPos, double seconds);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

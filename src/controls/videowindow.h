@@ -16,6 +16,7 @@
 class QLabel;
 class QMenu;
 class QSlider;
+class PositionPreview;
 class QTimer;
 class QToolButton;
 class VideoSurface;
@@ -156,6 +157,8 @@ public:
     QLabel* timeLabel() const { return playBar_->timeLabel(); }
     // The picture last rendered, upright.
     const QImage& picture();
+    // The position bar's preview of the frame under the pointer.
+    PositionPreview* positionPreview() const { return preview_; }
 
 Q_SIGNALS:
     // The file is open and the control has its new size.
@@ -205,6 +208,7 @@ private:
     void fitToFrame();
     void layoutParts();
     void refreshPositionBar();
+    void refreshPreview();
 
     Settings settings_;
     Notice notice_;
@@ -239,4 +243,7 @@ private:
     MediaTracks tracks_;
     QString fileTitle_;
     QTimer* positionTimer_;
+    // The picture under the pointer over the position bar, and the clip's path it opens.
+    PositionPreview* preview_;
+    QByteArray openedPath_;
 };
