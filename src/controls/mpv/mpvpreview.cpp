@@ -36,10 +36,15 @@ QList<EngineOption> PreviewOptions()
         {"demuxer-max-bytes", "4MiB"},
         {"demuxer-max-back-bytes", "0"},
         {"demuxer-readahead-secs", "0"},
-        {"vd-lavc-threads", "1"},
+        // Two: from a file's first key frame libmpv decodes on for a while before the
+        // picture comes (a fifth of a second at 1080p on one thread).
+        {"vd-lavc-threads", "2"},
         {"zimg-threads", "1"},
         // Invisible at this size, and a fifth or so of the decoding.
         {"vd-lavc-skiploopfilter", "all"},
+        // Otherwise libmpv holds the first picture after a seek back until it has
+        // decoded the next, to know how long the first is shown: about 200 ms.
+        {"video-latency-hacks", "yes"},
     };
     return options;
 }
@@ -185,9 +190,14 @@ public:
         int size[2] = {image.width(), image.height()};
         char format[] = "bgr0";
         size_t stride = static_cast<size_t>(image.bytesPerLine());
+        // The picture is wanted now, not when it would be due.
+        int block = 0;
         mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, size},      {MPV_RENDER_PARAM_SW_FORMAT, format},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+            {MPV_RENDER_PARAM_SW_SIZE, size},
+            {MPV_RENDER_PARAM_SW_FORMAT, format},
+            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+            {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_render(context_, params) < 0 || !wanted || down <= 0) {
