@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <malloc.h>
+
 namespace {
 
 // The room between the picture and the bar, in pixels.
@@ -57,6 +59,8 @@ PositionPreview::PositionPreview(QWidget* bar)
     connect(letGo_, &QTimer::timeout, this, [this] {
         engine_.reset();
         unavailable_ = false;
+        // What its decoder held goes back to the system, not only to the allocator.
+        malloc_trim(0);
     });
     bar_->installEventFilter(this);
 }
