@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -85,6 +86,11 @@ public:
             context_ = nullptr;
             return false;
         }
+        // The picture's shape comes with the events: asked for while a frame waits to be
+        // rendered, libmpv's core could be waiting on that frame, and the answer with it.
+        for (const char* name : kShape) {
+            mpv_observe_property(mpv_, 0, name, MPV_FORMAT_INT64);
+        }
         // libmpv's callbacks only leave word in the mailbox.
         mpv_render_context_set_update_callback(
             context_,
@@ -109,6 +115,7 @@ public:
         const QByteArray time = QByteArray::number(qMax(0.0, request.seconds), 'f', 3);
         if (request.path != path_) {
             path_ = request.path;
+            shape_ = {};
             entry_ = 0;
             pictureless_ = !ReadableAgain(path_);
             if (pictureless_) {
@@ -162,6 +169,14 @@ public:
                 }
             } else if (event->event_id == MPV_EVENT_PLAYBACK_RESTART) {
                 restarted_ = true;
+            } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+                const auto* property = static_cast<const mpv_event_property*>(event->data);
+                for (int i = 0; i < 3; ++i) {
+                    if (qstrcmp(property->name, kShape[i]) == 0) {
+                        shape_[i] =
+                            property->format == MPV_FORMAT_INT64 ? *static_cast<int64_t*>(property->data) : 0;
+                    }
+                }
             }
         }
     }
@@ -173,12 +188,15 @@ public:
         if ((mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) == 0) {
             return;
         }
-        int64_t width = 0;
-        int64_t height = 0;
-        int64_t rotation = 0;
-        mpv_get_property(mpv_, "dwidth", MPV_FORMAT_INT64, &width);
-        mpv_get_property(mpv_, "dheight", MPV_FORMAT_INT64, &height);
-        mpv_get_property(mpv_, "video-params/rotate", MPV_FORMAT_INT64, &rotation);
+        // A file's first frame can come before the events that tell its shape.
+        if (wanted && (shape_[0] <= 0 || shape_[1] <= 0)) {
+            for (int i = 0; i < 3; ++i) {
+                mpv_get_property(mpv_, kShape[i], MPV_FORMAT_INT64, &shape_[i]);
+            }
+        }
+        const int64_t width = shape_[0];
+        const int64_t height = shape_[1];
+        const int64_t rotation = shape_[2];
         // The size is the unturned picture's; the width asked for is the upright one's.
         const bool sideways = rotation % 180 != 0;
         const double aspect =
@@ -229,6 +247,9 @@ private:
     }
 
     static inline const QImage kNone;
+    // The displayed width and height, unturned, and the rotation.
+    static constexpr const char* kShape[3] = {"dwidth", "dheight", "video-params/rotate"};
+    std::array<int64_t, 3> shape_{};
     mpv_handle* mpv_ = nullptr;
     mpv_render_context* context_ = nullptr;
     QByteArray path_;
