@@ -17,7 +17,7 @@ else
   cmake -S "$root" -B "$build" -DFLICKBIN_BUILD_BENCH=ON >/dev/null
 fi
 benchmarks=(bench_startup bench_idle bench_open bench_seek bench_play bench_memory bench_book bench_firstuse
-            bench_bookfind)
+            bench_bookfind bench_preview)
 targets=$(cmake --build "$build" --target help 2>/dev/null || true)
 present=()
 for b in "${benchmarks[@]}" bench_chooser; do

@@ -97,7 +97,12 @@ PlayBar::PlayBar(Choices choices, QWidget* parent)
     positionBar_->setStyle(style);
     auto* slider = static_cast<PositionSlider*>(positionBar_);
     slider->wheeled = [this](int notches) { Q_EMIT seekByRequested(notches * kWheelStepSeconds); };
-    slider->hovered = [this](QPoint globalPos, int value) { showTimeAt(globalPos, value); };
+    slider->hovered = [this](QPoint globalPos, int value) {
+        showTimeAt(globalPos, value);
+        if (positionBar_->maximum() > 0) {
+            Q_EMIT positionHovered(globalPos, value / 1000.0);
+        }
+    };
     // While the handle is held, the time shown is the handle's.
     connect(positionBar_, &QSlider::sliderPressed, this, [this] {
         dragging_ = true;

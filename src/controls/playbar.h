@@ -100,6 +100,9 @@ Q_SIGNALS:
     void playNextAtEndChosen(bool on);
     // A step later or larger (1) or earlier or smaller (-1); 0 asks for the reset.
     void adjustmentRequested(PlayBar::Adjustment what, int steps);
+    // The pointer is over the position bar, or drags its handle: where on the screen, and
+    // the time there.
+    void positionHovered(QPoint globalPos, double seconds);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

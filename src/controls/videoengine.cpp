@@ -21,6 +21,12 @@ VideoEngineFactory& FactoryOverride()
     return factory;
 }
 
+VideoPreviewFactory& PreviewOverride()
+{
+    static VideoPreviewFactory factory;
+    return factory;
+}
+
 std::mutex& LoadingMutex()
 {
     static std::mutex mutex;
@@ -170,6 +176,28 @@ std::unique_ptr<VideoEngine> CreateVideoEngine(VideoEngineListener* listener, QS
         return nullptr;
     }
     return std::unique_ptr<VideoEngine>(module.interface->create(listener, error));
+}
+
+void SetVideoPreviewFactory(VideoPreviewFactory factory)
+{
+    PreviewOverride() = std::move(factory);
+}
+
+std::unique_ptr<VideoPreviewEngine> CreateVideoPreviewEngine(VideoPreviewListener* listener, QString* error)
+{
+    if (PreviewOverride()) {
+        return PreviewOverride()(listener);
+    }
+    // A test's engine plays no real file to take pictures of.
+    if (FactoryOverride()) {
+        return nullptr;
+    }
+    const VideoEngineModule module = ProgramModule();
+    if (module.interface == nullptr || module.interface->createPreview == nullptr) {
+        *error = module.error;
+        return nullptr;
+    }
+    return std::unique_ptr<VideoPreviewEngine>(module.interface->createPreview(listener, error));
 }
 
 QString VideoEngineVersion(QString* error)

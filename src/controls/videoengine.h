@@ -105,9 +105,29 @@ public:
     virtual void takePicture(std::function<void(QImage)> done) { done(QImage()); }
 };
 
+// Small pictures of a file's key frames, for the position bar. They are made off the GUI
+// thread by an engine of their own, so that the clip playing never waits for them.
+class VideoPreviewListener
+{
+public:
+    virtual ~VideoPreviewListener() = default;
+    // The picture asked for, upright, or a null one when the file has none to give (no
+    // pictures, or not a file that can be read again). On the GUI thread.
+    virtual void previewReady(const QByteArray& path, double seconds, const QImage& picture) = 0;
+};
+
+class VideoPreviewEngine
+{
+public:
+    virtual ~VideoPreviewEngine() = default;
+    // The picture of the key frame nearest the time in a local file, `width` pixels wide.
+    // Requests that arrive while one is being made collapse into the latest.
+    virtual void request(const QByteArray& path, double seconds, int width) = 0;
+};
+
 // The engine module's one way in: the function named kVideoEngineModuleEntry, which
 // returns what the module offers. The interface version counts changes to that and to
-// the two classes above; the version comes first, so that it reads the same whatever a
+// the classes above; the version comes first, so that it reads the same whatever a
 // module of another version has after it.
 inline constexpr int kVideoEngineInterfaceVersion = 5;
 inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
@@ -119,6 +139,8 @@ struct VideoEngineModuleInterface
     VideoEngine* (*create)(VideoEngineListener* listener, QString* error);
     // The engine's library and its version, as the program's version text names them.
     QString (*libraryVersion)();
+    // Makes an engine of previews, or returns nullptr and says why.
+    VideoPreviewEngine* (*createPreview)(VideoPreviewListener* listener, QString* error);
 };
 
 // A module that was loaded and speaks this program's interface version, or why not.
@@ -148,6 +170,12 @@ void PreloadVideoEngine();
 void PreloadVideoEngineOnceShown(const QWidget* asking);
 // Makes an engine, or returns nullptr and says why when the engine cannot be loaded.
 std::unique_ptr<VideoEngine> CreateVideoEngine(VideoEngineListener* listener, QString* error);
+using VideoPreviewFactory = std::function<std::unique_ptr<VideoPreviewEngine>(VideoPreviewListener*)>;
+// The factory of previews; empty restores the real one. While a test's engine factory
+// is installed without one, there are no previews.
+void SetVideoPreviewFactory(VideoPreviewFactory factory);
+// Makes an engine of previews, or returns nullptr (with the reason, where there is one).
+std::unique_ptr<VideoPreviewEngine> CreateVideoPreviewEngine(VideoPreviewListener* listener, QString* error);
 // The real engine's library and version, asked of its module, which loads as it loads
 // for playing; empty, with the reason, when the module cannot be loaded.
 QString VideoEngineVersion(QString* error);

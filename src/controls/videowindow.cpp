@@ -2,12 +2,14 @@
 
 #include "controls/cliplook.h"
 #include "controls/picturefit.h"
+#include "controls/positionpreview.h"
 #include "controls/twips.h"
 #include "controls/videosurface.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QTimer>
 
 #include <cmath>
@@ -30,6 +32,7 @@ VideoWindow::VideoWindow(QWidget* parent)
     , surface_(new VideoSurface(this))
     , playBar_(new PlayBar({settings_.volume, settings_.speed, settings_.zoom}, this))
     , positionTimer_(new QTimer(this))
+    , preview_(new PositionPreview(playBar_->positionBar()))
 {
     surface_->setObjectName(QStringLiteral("surface"));
     surface_->hide();
@@ -51,6 +54,7 @@ void VideoWindow::connectPlayBar()
     connect(playBar_, &PlayBar::speedChosen, this, &VideoWindow::setSpeed);
     connect(playBar_, &PlayBar::zoomChosen, this, &VideoWindow::setZoom);
     connect(playBar_, &PlayBar::chapterChosen, this, &VideoWindow::seekTo);
+    connect(playBar_, &PlayBar::positionHovered, preview_, &PositionPreview::hoverAt);
     // A choice made in the menu of a file that is gone, or not yet open, is dropped.
     const auto ofTheFile = [this](void (VideoEngine::*choose)(int)) {
         return [this, choose](int id) {
@@ -145,6 +149,7 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
         }
         // The control keeps its size until this file's outcome is known, so that the
         // window does not collapse and grow back between two clips.
+        openedPath_ = absolute;
         engine_->open(absolute, start, seen.subtitles);
     });
 }
@@ -152,6 +157,8 @@ void VideoWindow::setFileName(const QByteArray& path, double startSeconds)
 void VideoWindow::forgetFile(double position)
 {
     format_ = {};
+    openedPath_.clear();
+    preview_->setClip({});
     subtitleDelay_ = audioDelay_ = 0.0;
     audioChoice_ = subtitleChoice_ = kTrackOfTheFile;
     tracksToRestore_ = false;

@@ -17,6 +17,7 @@
 class QLabel;
 class QMenu;
 class QSlider;
+class PositionPreview;
 class QTimer;
 class QToolButton;
 class VideoSurface;
@@ -194,6 +195,8 @@ public:
     QLabel* timeLabel() const { return playBar_->timeLabel(); }
     // The picture last rendered, upright.
     const QImage& picture();
+    // The position bar's preview of the frame under the pointer.
+    PositionPreview* positionPreview() const { return preview_; }
 
 Q_SIGNALS:
     // The file is open and the control has its new size.
@@ -245,6 +248,7 @@ private:
     void fitToFrame();
     void layoutParts();
     void refreshPositionBar();
+    void refreshPreview();
 
     Settings settings_;
     Notice notice_;
@@ -286,4 +290,7 @@ private:
     MediaTracks tracks_;
     QString fileTitle_;
     QTimer* positionTimer_;
+    // The picture under the pointer over the position bar, and the clip's path it opens.
+    PositionPreview* preview_;
+    QByteArray openedPath_;
 };

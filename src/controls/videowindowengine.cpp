@@ -1,6 +1,7 @@
 // What the engine tells the video window, and what the window makes of it.
 
 #include "controls/playbar.h"
+#include "controls/positionpreview.h"
 #include "controls/videosurface.h"
 #include "controls/videowindow.h"
 
@@ -26,6 +27,7 @@ void VideoWindow::engineFileLoaded(const VideoFormat& format, double duration)
     refreshPositionBar();
     fitToFrame();
     updatePictureMoving();
+    refreshPreview();
     Q_EMIT fileLoaded(format_.display);
 }
 
@@ -34,6 +36,13 @@ void VideoWindow::engineFormatChanged(const VideoFormat& format)
     format_ = format;
     fitToFrame();
     updatePictureMoving();
+    refreshPreview();
+}
+
+void VideoWindow::refreshPreview()
+{
+    // Sound alone, or a single picture, has nothing to preview.
+    preview_->setClip(format_.display.isEmpty() || format_.still ? QByteArray() : openedPath_);
 }
 
 void VideoWindow::engineFailed(const QString& reason)

@@ -14,7 +14,7 @@ QString StubVersion()
     return QStringLiteral("stub");
 }
 
-constexpr VideoEngineModuleInterface kStub{STUB_INTERFACE_VERSION, nullptr, &StubVersion};
+constexpr VideoEngineModuleInterface kStub{STUB_INTERFACE_VERSION, nullptr, &StubVersion, nullptr};
 
 } // namespace
 

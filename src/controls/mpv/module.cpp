@@ -3,6 +3,7 @@
 
 #include "controls/mpv/mpvengine.h"
 #include "controls/mpv/mpvoptions.h"
+#include "controls/mpv/mpvpreview.h"
 
 #include <mpv/client.h>
 
@@ -20,6 +21,12 @@ VideoEngine* CreateEngine(VideoEngineListener* listener, QString* error)
         return nullptr;
     }
     return engine.release();
+}
+
+VideoPreviewEngine* CreatePreview(VideoPreviewListener* listener, QString* /*error*/)
+{
+    // libmpv starts on the preview's own thread; one that does not start gives no pictures.
+    return new MpvPreview(listener);
 }
 
 QString LibraryVersion()
@@ -51,7 +58,8 @@ QString LibraryVersion()
     return QStringLiteral("libmpv %1 (client API %2)").arg(release, apiText);
 }
 
-constexpr VideoEngineModuleInterface kModule{kVideoEngineInterfaceVersion, &CreateEngine, &LibraryVersion};
+constexpr VideoEngineModuleInterface kModule{kVideoEngineInterfaceVersion, &CreateEngine, &LibraryVersion,
+                                             &CreatePreview};
 
 } // namespace
 
