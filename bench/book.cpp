@@ -18,6 +18,7 @@
 #include "controls/toolbutton.h"
 #include "player/movies.h"
 #include "support/benchsupport.h"
+#include "support/inprocess.h"
 #include "support/quietmessages.h"
 
 #include <QApplication>
@@ -36,13 +37,6 @@
 using namespace bench;
 
 namespace {
-
-// The benchmark is not a copy of the program: it never waits for, or locks out, one.
-class NoOtherCopies final : public InstanceGuard
-{
-public:
-    bool claim() override { return true; }
-};
 
 QByteArray MakeBook(int entries)
 {
@@ -63,32 +57,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs the event loop until the widget is painted, that is until its window has been
-// mapped and exposed and the widget drawn into it.
-void WaitUntilPainted(QWidget* widget)
-{
-    struct Watch : QObject
-    {
-        QEventLoop loop;
-        bool painted = false;
-        bool eventFilter(QObject* /*watched*/, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint && !painted) {
-                painted = true;
-                loop.quit();
-            }
-            return false;
-        }
-    } watch;
-    widget->installEventFilter(&watch);
-    QTimer::singleShot(5000, &watch.loop, &QEventLoop::quit);
-    watch.loop.exec();
-    widget->removeEventFilter(&watch);
-    if (!watch.painted) {
-        Fail(QStringLiteral("a list was not painted within 5 s"));
-    }
 }
 
 struct Times

@@ -16,6 +16,7 @@
 #include "book/movielist.h"
 #include "book/titlefind.h"
 #include "support/benchsupport.h"
+#include "support/inprocess.h"
 #include "support/quietmessages.h"
 
 #include <QApplication>
@@ -37,13 +38,6 @@ namespace {
 constexpr int kEntries = 1001;
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kTypingGapMs = 30;
-
-// The benchmark is not a copy of the program: it never waits for, or locks out, one.
-class NoOtherCopies final : public InstanceGuard
-{
-public:
-    bool claim() override { return true; }
-};
 
 QList<MovieEntry> MakeBook()
 {

@@ -17,6 +17,7 @@
 #include "controls/videoengine.h"
 #include "player/movies.h"
 #include "support/benchsupport.h"
+#include "support/inprocess.h"
 #include "support/quietmessages.h"
 
 #include <QApplication>
@@ -37,12 +38,6 @@
 using namespace bench;
 
 namespace {
-
-class NoOtherCopies final : public InstanceGuard
-{
-public:
-    bool claim() override { return true; }
-};
 
 void Idle(int ms)
 {
@@ -91,30 +86,6 @@ double OpenChooser(movies& player)
         Fail(QStringLiteral("the chooser was not painted"));
     }
     return watch.paintedMs - start;
-}
-
-void WaitUntilPainted(QWidget* widget)
-{
-    struct Watch : QObject
-    {
-        QEventLoop loop;
-        bool painted = false;
-        bool eventFilter(QObject* /*watched*/, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint && !painted) {
-                painted = true;
-                loop.quit();
-            }
-            return false;
-        }
-    } watch;
-    widget->installEventFilter(&watch);
-    QTimer::singleShot(5000, &watch.loop, &QEventLoop::quit);
-    watch.loop.exec();
-    widget->removeEventFilter(&watch);
-    if (!watch.painted) {
-        Fail(QStringLiteral("the movie book was not painted within 5 s"));
-    }
 }
 
 double OpenBook(movies& player)

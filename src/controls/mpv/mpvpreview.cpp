@@ -1,5 +1,7 @@
 #include "controls/mpv/mpvpreview.h"
 
+#include "controls/mpv/mpvrenderer.h"
+
 #include "controls/mpv/mpvlog.h"
 #include "controls/mpv/mpvoptions.h"
 
@@ -205,20 +207,7 @@ public:
         const int down = sideways ? width_ : qRound(width_ * aspect);
         QImage image(wanted && across > 0 && down > 0 ? QSize(across, down) : QSize(16, 16),
                      QImage::Format_RGB32);
-        int size[2] = {image.width(), image.height()};
-        char format[] = "bgr0";
-        size_t stride = static_cast<size_t>(image.bytesPerLine());
-        // The picture is wanted now, not when it would be due.
-        int block = 0;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_SW_SIZE, size},
-            {MPV_RENDER_PARAM_SW_FORMAT, format},
-            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-            {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-            {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        if (mpv_render_context_render(context_, params) < 0 || !wanted || down <= 0) {
+        if (!RenderSoftware(context_, image) || !wanted || down <= 0) {
             return;
         }
         picture_ =

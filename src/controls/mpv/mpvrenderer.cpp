@@ -31,11 +31,8 @@ bool MpvRenderer::render(QImage& target)
     return hasFrame_ && draw(target);
 }
 
-bool MpvRenderer::draw(QImage& target)
+bool RenderSoftware(mpv_render_context* context, QImage& target)
 {
-    if (context_ == nullptr || target.isNull()) {
-        return false;
-    }
     int size[2] = {target.width(), target.height()};
     char format[] = "bgr0";
     size_t stride = static_cast<size_t>(target.bytesPerLine());
@@ -45,12 +42,20 @@ bool MpvRenderer::draw(QImage& target)
         {MPV_RENDER_PARAM_SW_FORMAT, format},
         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
         {MPV_RENDER_PARAM_SW_POINTER, target.bits()},
-        // Otherwise each call sleeps on the GUI thread until the frame is due.
+        // Otherwise each call sleeps until the frame is due.
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
+    return mpv_render_context_render(context, params) >= 0;
+}
+
+bool MpvRenderer::draw(QImage& target)
+{
+    if (context_ == nullptr || target.isNull()) {
+        return false;
+    }
     rendered_ = true;
-    return mpv_render_context_render(context_, params) >= 0;
+    return RenderSoftware(context_, target);
 }
 
 bool MpvRenderer::offerFrame(const std::function<void()>& show)

@@ -11,6 +11,10 @@
 struct mpv_handle;
 struct mpv_render_context;
 
+// Renders the frame the context holds, unturned, into the image, scaled to its size,
+// at once rather than when the frame is due. False when libmpv refuses.
+bool RenderSoftware(mpv_render_context* context, QImage& target);
+
 class MpvRenderer
 {
 public:
