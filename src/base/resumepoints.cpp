@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -114,6 +115,17 @@ bool HasChoices(const ClipChoices& choices)
     return choices != ClipChoices{};
 }
 
+// Kept at time 0 for what else it holds.
+bool Keeps(const ResumePoint& clip)
+{
+    return HasChoices(clip.choices) || clip.watched || clip.length > 0.0;
+}
+
+bool StorableLength(double seconds)
+{
+    return seconds == 0.0 || (std::isfinite(seconds) && seconds > 0.0 && seconds <= kLongestClip);
+}
+
 bool StorableDelay(double seconds)
 {
     return std::isfinite(seconds) && qAbs(seconds) <= kLongestDelay;
@@ -129,19 +141,21 @@ bool StorableChoices(const ClipChoices& choices)
 }
 
 // A clip that is written and reads back as itself: a place worth going back to, or
-// none (time 0) with choices.
+// none (time 0) with choices, a mark or a length.
 bool Storable(const ResumePoint& clip)
 {
     if (clip.file.isEmpty() || !std::isfinite(clip.seconds) || clip.seconds > kLongestClip ||
-        !StorableChoices(clip.choices)) {
+        !StorableChoices(clip.choices) || !StorableLength(clip.length)) {
         return false;
     }
-    return clip.seconds > kResumeMargin || (clip.seconds == 0.0 && HasChoices(clip.choices));
+    return clip.seconds > kResumeMargin || (clip.seconds == 0.0 && Keeps(clip));
 }
 
-// The choices as the clip line holds them, each after a space; nothing for the defaults.
-QByteArray ChoiceFields(const ClipChoices& choices)
+// The choices and what is known of the clip as its line holds them, each after a space;
+// nothing for the defaults.
+QByteArray ChoiceFields(const ResumePoint& clip)
 {
+    const ClipChoices& choices = clip.choices;
     QByteArray fields;
     if (choices.audioTrack != ClipChoices::kEngineTrack) {
         fields += " audio=" + QByteArray::number(choices.audioTrack);
@@ -155,36 +169,44 @@ QByteArray ChoiceFields(const ClipChoices& choices)
     if (choices.audioDelay != 0.0) {
         fields += " audio-delay=" + TimeText(choices.audioDelay);
     }
+    if (clip.watched) {
+        fields += " watched=1";
+    }
+    if (clip.length > 0.0) {
+        fields += " length=" + TimeText(clip.length);
+    }
     return fields;
 }
 
 QByteArray ClipLine(const ResumePoint& clip)
 {
-    return "clip " + TimeText(clip.seconds) + ChoiceFields(clip.choices) + ' ' + EscapedName(clip.file);
+    return "clip " + TimeText(clip.seconds) + ChoiceFields(clip) + ' ' + EscapedName(clip.file);
 }
 
 // The size of ClipLine and its line end, counted rather than made.
 qsizetype ClipLineSize(const ResumePoint& clip)
 {
-    qsizetype size = qsizetype(sizeof("clip  \r\n")) - 1 + TimeText(clip.seconds).size() +
-                     ChoiceFields(clip.choices).size();
+    qsizetype size =
+        qsizetype(sizeof("clip  \r\n")) - 1 + TimeText(clip.seconds).size() + ChoiceFields(clip).size();
     for (const char c : clip.file) {
         size += Unreserved(c) ? 1 : 3;
     }
     return size;
 }
 
-// One choice of a clip line into the choices; false for a field it does not know, a
-// bad value, or a choice the line made already.
-bool ReadChoice(QByteArrayView field, ClipChoices* choices, unsigned* made)
+// One field of a clip line into the clip; false for a field it does not know, a bad
+// value, or a field the line gave already.
+bool ReadChoice(QByteArrayView field, ResumePoint* clip, unsigned* made)
 {
+    ClipChoices* choices = &clip->choices;
     const qsizetype equals = field.indexOf('=');
     if (equals <= 0) {
         return false;
     }
     const QByteArrayView name = field.first(equals);
     const QByteArrayView value = field.sliced(equals + 1);
-    const QByteArrayView names[] = {"audio", "subtitles", "subtitle-delay", "audio-delay"};
+    const QByteArrayView names[] = {"audio",       "subtitles", "subtitle-delay",
+                                    "audio-delay", "watched",   "length"};
     for (unsigned index = 0; index < std::size(names); ++index) {
         if (name != names[index]) {
             continue;
@@ -201,7 +223,15 @@ bool ReadChoice(QByteArrayView field, ClipChoices* choices, unsigned* made)
             track = id;
             return number && id >= (index == 0 ? 1 : 0) && id <= kLargestTrackId;
         }
+        if (index == 4) {
+            clip->watched = value == "1";
+            return clip->watched;
+        }
         const double seconds = value.toDouble(&number);
+        if (index == 5) {
+            clip->length = seconds;
+            return number && seconds > 0.0 && StorableLength(seconds);
+        }
         (index == 2 ? choices->subtitleDelay : choices->audioDelay) = seconds;
         return number && StorableDelay(seconds);
     }
@@ -226,11 +256,11 @@ bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
     if (!number || !std::isfinite(seconds) || seconds < 0.0 || seconds > kLongestClip) {
         return false;
     }
-    ClipChoices choices;
+    ResumePoint read;
     unsigned made = 0;
     for (qsizetype start = space + 1; start <= last;) {
         const qsizetype end = fields.indexOf(' ', start);
-        if (!ReadChoice(fields.sliced(start, end - start), &choices, &made)) {
+        if (!ReadChoice(fields.sliced(start, end - start), &read, &made)) {
             return false;
         }
         start = end + 1;
@@ -239,7 +269,9 @@ bool ReadClipLine(QByteArrayView line, ResumePoint* clip)
     if (file.isEmpty()) {
         return false;
     }
-    *clip = {file, seconds, choices};
+    read.file = file;
+    read.seconds = seconds;
+    *clip = std::move(read);
     return true;
 }
 
@@ -276,19 +308,16 @@ bool WorthResuming(double seconds, double duration)
     return seconds > kResumeMargin && seconds < duration - kResumeMargin;
 }
 
-void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration,
-               const ClipChoices& choices)
+bool PlayedThrough(double seconds, double duration)
 {
-    points.clips.removeIf([&file](const ResumePoint& clip) { return clip.file == file; });
-    // The choices are what a viewer opening the clip again expects, wherever it was left.
-    const bool worth = WorthResuming(seconds, duration);
-    const ResumePoint left{file, worth ? seconds : 0.0, StorableChoices(choices) ? choices : ClipChoices{}};
-    if ((!worth && !HasChoices(left.choices)) || !Storable(left)) {
-        points.dropped.insert(file);
-        return;
-    }
-    points.clips.prepend(left);
-    // The oldest go as the file's own lines would not read back whole.
+    return duration > 0.0 && seconds >= duration * kWatchedShare;
+}
+
+namespace {
+
+// The oldest go as the file's own lines would not read back whole.
+void KeepWithinLimits(ResumePoints& points)
+{
     qsizetype size = kOwnLinesSize;
     qsizetype kept = 0;
     while (kept < points.clips.size() && kept < kResumeClipLimit) {
@@ -302,6 +331,77 @@ void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, dou
         points.dropped.insert(points.clips.at(index).file);
     }
     points.clips.resize(kept);
+}
+
+} // namespace
+
+void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration,
+               const ClipChoices& choices, bool finished)
+{
+    const ResumePoint before = ResumeClip(points, file);
+    points.clips.removeIf([&file](const ResumePoint& clip) { return clip.file == file; });
+    // The choices are what a viewer opening the clip again expects, wherever it was left.
+    const bool worth = WorthResuming(seconds, duration);
+    // A length is kept once noted, and follows the file should it change.
+    const bool newLength = before.length > 0.0 && StorableLength(duration) && duration > 0.0;
+    const ResumePoint left{file, worth ? seconds : 0.0, StorableChoices(choices) ? choices : ClipChoices{},
+                           before.watched || finished || PlayedThrough(seconds, duration),
+                           newLength ? duration : before.length};
+    if ((!worth && !Keeps(left)) || !Storable(left)) {
+        points.dropped.insert(file);
+        return;
+    }
+    points.clips.prepend(left);
+    KeepWithinLimits(points);
+}
+
+void NoteLength(ResumePoints& points, const QByteArray& file, double duration)
+{
+    if (file.isEmpty() || duration <= 0.0 || !StorableLength(duration)) {
+        return;
+    }
+    const auto listed = std::find_if(points.clips.begin(), points.clips.end(),
+                                     [&file](const ResumePoint& clip) { return clip.file == file; });
+    if (listed != points.clips.end()) {
+        listed->length = duration;
+        return;
+    }
+    points.clips.prepend({file, 0.0, {}, false, duration});
+    KeepWithinLimits(points);
+}
+
+void MarkWatched(ResumePoints& points, const QByteArray& file, bool watched)
+{
+    const auto listed = std::find_if(points.clips.begin(), points.clips.end(),
+                                     [&file](const ResumePoint& clip) { return clip.file == file; });
+    if (listed == points.clips.end()) {
+        if (!watched) {
+            // Nor does a line beyond the read limit mark it again.
+            points.dropped.insert(file);
+        } else if (!file.isEmpty()) {
+            points.clips.prepend({file, 0.0, {}, true});
+            KeepWithinLimits(points);
+        }
+        return;
+    }
+    listed->watched = watched;
+    if (!watched) {
+        listed->seconds = 0.0;
+        if (!Keeps(*listed)) {
+            points.dropped.insert(file);
+            points.clips.erase(listed);
+        }
+    }
+}
+
+ResumePoint ResumeClip(const ResumePoints& points, const QByteArray& file)
+{
+    for (const ResumePoint& clip : points.clips) {
+        if (clip.file == file) {
+            return clip;
+        }
+    }
+    return {};
 }
 
 double ResumePosition(const ResumePoints& points, const QByteArray& file)
@@ -404,7 +504,7 @@ ResumePoints ParseResumePoints(const QByteArray& content)
                 // Opened from the start, as when the program itself left it there; kept
                 // for its choices alone, if it has any.
                 clip.seconds = 0.0;
-                if (!HasChoices(clip.choices)) {
+                if (!Keeps(clip)) {
                     named.insert(clip.file);
                     continue;
                 }
