@@ -10,6 +10,7 @@
 #include "base/userfolders.h"
 #include "book/bookfile.h"
 #include "book/bookfind.h"
+#include "book/bookmarks.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 #include "chooser/modlg.h"
@@ -135,6 +136,7 @@ config::config(BookOwner* owner)
     CUAToolButton4_->setFocus();
 
     loadBook();
+    marks_ = new BookMarks(this, List1_, VSElastic1_, entries_, player_ != nullptr ? owner_ : nullptr);
 }
 
 config::~config() = default;
