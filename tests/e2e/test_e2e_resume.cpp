@@ -194,7 +194,7 @@ void ResumeJourneyTest::placeAndVolumeSurviveASignal()
     const double left = lines.at(3).split(' ').value(1).toDouble();
     QVERIFY2(left > 24.0 && left < 25.5, lines.at(3).constData());
 
-    // Taken from there to its end, it is forgotten.
+    // Taken from there to its end, its place goes: it is kept as watched, from the start.
     {
         QProcess flickbin;
         QVERIFY(startOn(flickbin, copy, clip_));
@@ -203,7 +203,8 @@ void ResumeJourneyTest::placeAndVolumeSurviveASignal()
         QVERIFY(endBySignal(flickbin));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("flickbin resume 1\r\nvolume 900\r\nmuted 1\r\n"));
+    QCOMPARE(file.readAll(), "flickbin resume 1\r\nvolume 900\r\nmuted 1\r\nclip 0.000 watched=1 " +
+                                 kept.sliced(kept.indexOf("length=")));
 }
 
 // A pause keeps the place at once; the display going away (the X connection broken,
