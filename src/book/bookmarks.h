@@ -41,6 +41,12 @@ public:
     {
         return presence_.value(path, FilePresence::Unknown);
     }
+    // The last look found the file missing, or it did not answer.
+    bool isAbsent(const QByteArray& path) const
+    {
+        const FilePresence told = presence(path);
+        return told == FilePresence::Missing || told == FilePresence::NotReachable;
+    }
     // Sets the entry's watched mark to the other state, through the player.
     void toggleWatched(int row);
 

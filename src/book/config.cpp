@@ -162,6 +162,17 @@ void config::selectPosition(int position)
     List1_->setCurrentRow(position);
 }
 
+QList<QByteArray> config::playablePaths() const
+{
+    QList<QByteArray> paths(gMoviePaths.begin(), gMoviePaths.begin() + entries_.count());
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        if (marks_ != nullptr && marks_->isAbsent(entries_.at(index).path)) {
+            paths[index].clear();
+        }
+    }
+    return paths;
+}
+
 QString config::selectedTitle() const
 {
     const int index = selectedIndex();

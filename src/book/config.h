@@ -37,6 +37,7 @@ public:
     QString selectedTitle() const override;
     int entryCount() const override;
     void selectPosition(int position) override;
+    QList<QByteArray> playablePaths() const override;
 
     // The list file, as built while loading.
     QString listFilePath() const { return listFile_; }

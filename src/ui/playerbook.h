@@ -6,7 +6,9 @@
 
 #include <functional>
 
-class QByteArray;
+#include <QByteArray>
+#include <QList>
+
 class QColor;
 class QObject;
 class QString;
@@ -57,4 +59,7 @@ public:
     // How many entries the list holds, and selects the one at this position.
     virtual int entryCount() const = 0;
     virtual void selectPosition(int position) = 0;
+    // The entries' paths by position, empty for one whose file the book found missing
+    // or not reachable: a film played from the book steps over those.
+    virtual QList<QByteArray> playablePaths() const = 0;
 };

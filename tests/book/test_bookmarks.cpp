@@ -243,11 +243,14 @@ void BookMarksTest::movedFileIsMissingOnceTheBookIsBack()
     QTRY_COMPARE(looked.size(), 2);
     QCOMPARE(book->marks()->presence(film_), FilePresence::Missing);
     QVERIFY(Tip(*book, 0).contains(QStringLiteral("the file is missing")));
+    // A film played from the book steps over it.
+    QCOMPARE(book->playablePaths(), QList<QByteArray>{QByteArray()});
     QCOMPARE(book->List1()->item(0)->text(), QStringLiteral("One"));
     QVERIFY(QFile::rename(QFile::decodeName(moved), QFile::decodeName(film_)));
     QApplication::sendEvent(book, &activate);
     QTRY_COMPARE(looked.size(), 3);
     QCOMPARE(book->marks()->presence(film_), FilePresence::Present);
+    QCOMPARE(book->playablePaths(), QList<QByteArray>{film_});
 }
 
 void BookMarksTest::deadPathDoesNotFreezeTheBook()
