@@ -10,6 +10,7 @@
 //   next-at-end 1        (only when on)
 //   clip 612.480 /home/ann/Films/caf%E9%20au%20lait.mkv
 //   clip 0.000 audio=2 subtitles=0 subtitle-delay=0.300 audio-delay=-0.100 /home/ann/x.mkv
+//   clip 0.000 watched=1 length=5400.000 /home/ann/Films/seen.mkv
 //
 // A clip's name is its bytes percent-escaped (all but letters, digits, "-._~/"), so any
 // byte survives; clips are listed from the one left last to the oldest. A time is
@@ -23,6 +24,12 @@
 // left near its start or played to its end is written at time 0 and opens from the
 // beginning with them. Versions before the choices do not read such a line: they keep
 // it byte for byte as a line they do not understand, and open the clip from its start.
+//
+// After the choices come what the program learned of the clip, each only when known:
+// `watched=1` once it was played past kWatchedShare of its length or to its end (a
+// re-watch keeps it; only the viewer clears it), and `length=` its length in seconds,
+// learned as it loads, written as times are. Like choices, either keeps a clip listed at
+// time 0 wherever it was left, and versions before them keep such a line byte for byte.
 //
 // Whatever else the file holds (lines of other versions, notes, clips beyond the
 // program's limits) is the user's: it is written back after the program's own lines.
@@ -55,17 +62,24 @@ inline constexpr double kLongestDelay = 100000.0;
 struct ResumePoint
 {
     ResumePoint() = default;
-    ResumePoint(QByteArray file, double seconds, ClipChoices choices = {})
+    ResumePoint(QByteArray file, double seconds, ClipChoices choices = {}, bool watched = false,
+                double length = 0.0)
         : file(std::move(file))
         , seconds(seconds)
         , choices(choices)
+        , watched(watched)
+        , length(length)
     {
     }
 
     QByteArray file;
-    // 0 for a clip kept only for its choices.
+    // 0 for a clip kept only for its choices, its mark or its length.
     double seconds = 0.0;
     ClipChoices choices;
+    // Played past kWatchedShare of its length or to its end; cleared only by the viewer.
+    bool watched = false;
+    // In seconds; 0 while not known.
+    double length = 0.0;
 };
 
 struct ResumePoints
@@ -99,31 +113,47 @@ inline constexpr qint64 kResumeReadLimit = 256 * 1024;
 inline constexpr qint64 kResumeKeepLimit = 64 * 1024 * 1024;
 // A clip left this close to its start or its end starts from the beginning next time.
 inline constexpr double kResumeMargin = 5.0;
+// A clip played past this share of its length counts as watched.
+inline constexpr double kWatchedShare = 0.9;
 
 // Whether a clip left at this time is opened there again.
 bool WorthResuming(double seconds, double duration);
 
+// Whether a clip left at this time has been watched: past kWatchedShare of its length.
+bool PlayedThrough(double seconds, double duration);
+
 // Records that the clip was left at this time with these choices: it becomes the
 // latest, or, left near its start or its end (played to the end), is kept at time 0
-// when it has choices and forgotten when not. Choices beyond the kept limits go back to
-// the defaults. The oldest clips go when there are more than kResumeClipLimit or their
-// lines would not fit the read limit.
+// when it has choices, a mark or a length, and forgotten when not. A length noted
+// before follows the duration; it is marked watched when it was played through
+// (PlayedThrough, or `finished`: the engine told its end), and stays so when it was.
+// Choices beyond the kept limits go back to the defaults. The oldest clips go when
+// there are more than kResumeClipLimit or their lines would not fit the read limit.
 void LeaveClip(ResumePoints& points, const QByteArray& file, double seconds, double duration,
-               const ClipChoices& choices = {});
+               const ClipChoices& choices = {}, bool finished = false);
+// The clip's length, learned as it loads: kept from now on (a clip not listed comes in
+// as the latest, at time 0). An unknown or unstorable length changes nothing.
+void NoteLength(ResumePoints& points, const QByteArray& file, double duration);
+// The viewer's own mark: watched, or not watched, which also forgets its place (its
+// choices and length stay). The clip keeps its rank among the others; one not listed
+// comes in as the latest.
+void MarkWatched(ResumePoints& points, const QByteArray& file, bool watched);
 
 // Where the clip opens: the time it was left at, or 0.
 double ResumePosition(const ResumePoints& points, const QByteArray& file);
 // The choices kept for the clip, or the defaults.
 ClipChoices ResumeChoices(const ResumePoints& points, const QByteArray& file);
+// All that is kept of the clip; one with an empty file when nothing is.
+ResumePoint ResumeClip(const ResumePoints& points, const QByteArray& file);
 
 // The file's content, and back. A file without the first line is not ours and gives
 // the defaults and nothing kept. In ours, a line counts where it first says something:
 // a later volume, mute or clip of the same name is dropped. A clip left within
 // kResumeMargin of its start is read as starting from the beginning, and is not written
-// back unless it has choices (then it reads at time 0). A clip line with a choice it does
-// not know, or one named twice, is not understood. Clips past kResumeClipLimit, or past what the program's
-// own lines may hold, are kept, as is any line that is not understood. Written back and read again, the
-// content gives the same points and writes the same bytes.
+// back unless it has choices, a mark or a length (then it reads at time 0). A clip line
+// with a field it does not know, or one named twice, is not understood. Clips past kResumeClipLimit, or past
+// what the program's own lines may hold, are kept, as is any line that is not understood. Written back and
+// read again, the content gives the same points and writes the same bytes.
 QByteArray FormatResumePoints(const ResumePoints& points);
 ResumePoints ParseResumePoints(const QByteArray& content);
 

@@ -10,6 +10,7 @@
 #include "base/userfolders.h"
 #include "book/bookfile.h"
 #include "book/bookfind.h"
+#include "book/bookmarks.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 #include "chooser/modlg.h"
@@ -135,6 +136,7 @@ config::config(BookOwner* owner)
     CUAToolButton4_->setFocus();
 
     loadBook();
+    marks_ = new BookMarks(this, List1_, VSElastic1_, entries_, player_ != nullptr ? owner_ : nullptr);
 }
 
 config::~config() = default;
@@ -158,6 +160,17 @@ int config::entryCount() const
 void config::selectPosition(int position)
 {
     List1_->setCurrentRow(position);
+}
+
+QList<QByteArray> config::playablePaths() const
+{
+    QList<QByteArray> paths(gMoviePaths.begin(), gMoviePaths.begin() + entries_.count());
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        if (marks_ != nullptr && marks_->isAbsent(entries_.at(index).path)) {
+            paths[index].clear();
+        }
+    }
+    return paths;
 }
 
 QString config::selectedTitle() const

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class BookFind;
+class BookMarks;
 class ContextHelp;
 class ElasticPanel;
 class QLineEdit;
@@ -36,6 +37,7 @@ public:
     QString selectedTitle() const override;
     int entryCount() const override;
     void selectPosition(int position) override;
+    QList<QByteArray> playablePaths() const override;
 
     // The list file, as built while loading.
     QString listFilePath() const { return listFile_; }
@@ -54,6 +56,8 @@ public:
     ContextHelp* WsHelp1() const { return WsHelp1_; }
     // The find line under the list (Ctrl+F, "/").
     BookFind* find() const { return find_; }
+    // The entries' marks: watched, where each was left, whether its file is there.
+    BookMarks* marks() const { return marks_; }
     // Tool button n of the row (1 view, 2 print, 3 delete, 4 exit, 5 help, 6 bubble help,
     // 7 add).
     ToolButton* CUAToolButton(int number) const;
@@ -102,6 +106,7 @@ private:
     ToolButton* CUAToolButton2_;
     ContextHelp* WsHelp1_ = nullptr;
     BookFind* find_ = nullptr;
+    BookMarks* marks_ = nullptr;
 
     QString listFile_;
     // The entries: List1's row n is entry n of the store.

@@ -47,6 +47,7 @@ ClipNeighbours::ClipNeighbours(QObject* parent)
 void ClipNeighbours::setClip(const QByteArray& file)
 {
     const quint64 asked = ++asked_;
+    previousInBook_ = nextInBook_ = -1;
     take({}, {});
     AnswerLater<Around>(
         this, kListPatienceMs, [file] { return InFolder(file); }, Around{},
@@ -60,15 +61,23 @@ void ClipNeighbours::setClip(const QByteArray& file)
 void ClipNeighbours::setClipInBook(const QList<QByteArray>& paths, int position)
 {
     ++asked_;
-    const auto at = [&paths](int index) {
-        return index >= 0 && index < paths.size() ? paths.at(index) : QByteArray();
+    const auto nearest = [&paths, position](int direction) {
+        int index = position + direction;
+        while (index >= 0 && index < paths.size() && paths.at(index).isEmpty()) {
+            index += direction;
+        }
+        return index >= 0 && index < paths.size() ? index : -1;
     };
-    take(at(position - 1), at(position + 1));
+    previousInBook_ = nearest(-1);
+    nextInBook_ = nearest(1);
+    take(previousInBook_ < 0 ? QByteArray() : paths.at(previousInBook_),
+         nextInBook_ < 0 ? QByteArray() : paths.at(nextInBook_));
 }
 
 void ClipNeighbours::clear()
 {
     ++asked_;
+    previousInBook_ = nextInBook_ = -1;
     take({}, {});
 }
 

@@ -34,6 +34,15 @@ ClipPlaces::ClipPlaces(VideoWindow* video, QObject* parent)
         // A pause is a place the viewer may come back to.
         keep(Tell::Later);
     });
+    // The length is known from the load on; the end makes the clip watched at once.
+    // Noted now, written with the next save.
+    connect(video_, &VideoWindow::fileLoaded, this, [this] {
+        if (read_) {
+            NoteLength(resume_.points, video_->fileName(), video_->duration());
+            Q_EMIT changed();
+        }
+    });
+    connect(video_, &VideoWindow::endReached, this, [this] { keep(Tell::Later, true); });
 }
 
 ClipPlaces::~ClipPlaces()
@@ -80,12 +89,21 @@ void ClipPlaces::setPlaysNextAtEnd(bool on)
     keep(Tell::Later);
 }
 
+void ClipPlaces::markWatched(const QByteArray& file, bool watched)
+{
+    if (!read_) {
+        return;
+    }
+    MarkWatched(resume_.points, file, watched);
+    save(Tell::Later);
+}
+
 void ClipPlaces::leaveForGood()
 {
     keep(Tell::Now);
 }
 
-void ClipPlaces::keep(Tell tell)
+void ClipPlaces::keep(Tell tell, bool finished)
 {
     if (!read_) {
         return;
@@ -97,12 +115,21 @@ void ClipPlaces::keep(Tell tell)
     if (!file.isEmpty() && video_->duration() > 0.0) {
         const ClipChoices choices{video_->chosenAudioTrack(), video_->chosenSubtitleTrack(),
                                   video_->subtitleDelay(), video_->audioDelay()};
-        LeaveClip(resume_.points, file, video_->keptPlace(), video_->duration(), choices);
+        LeaveClip(resume_.points, file, video_->keptPlace(), video_->duration(), choices, finished);
     }
     resume_.points.volume = video_->unmutedVolume();
     resume_.points.muted = video_->isMuted();
+    save(tell);
+}
+
+void ClipPlaces::save(Tell tell)
+{
     QString error;
-    if (resume_.save(&error) || tell == Tell::Never || told_) {
+    const bool saved = resume_.save(&error);
+    if (tell != Tell::Never) {
+        Q_EMIT changed();
+    }
+    if (saved || tell == Tell::Never || told_) {
         return;
     }
     // Once a run: the places stay in memory and are tried again at each save.

@@ -9,7 +9,10 @@ class QTimer;
 class VideoWindow;
 
 // Where the clips of the video window were left, what was chosen for each (its audio
-// and subtitle track and both delays), and its volume, kept in the resume file: read at start-up, saved when
+// and subtitle track and both delays), whether it was watched and its length, and the
+// volume, kept in the resume file: a clip counts as watched once it is left past
+// kWatchedShare of its length or the engine tells its end, and its length is kept as it
+// loads. The file is read at start-up, saved when
 // a clip is left, every half minute while one plays, when it pauses, and when the process ends without
 // closing its window (the display gone away), so no ending loses more than a little of the place. A file that
 // cannot be written is told once a run; the places stay in memory meanwhile.
@@ -41,11 +44,22 @@ public:
     bool playsNextAtEnd() const { return resume_.points.playNextAtEnd; }
     void setPlaysNextAtEnd(bool on);
 
+    // All that is kept of the clip (place, watched, length); an empty file when nothing.
+    ResumePoint clip(const QByteArray& file) const { return ResumeClip(resume_.points, file); }
+    // The viewer's mark; not watched also forgets the place. The open clip's place is
+    // then kept from where it is when it is left next.
+    void markWatched(const QByteArray& file, bool watched);
+
+Q_SIGNALS:
+    // What is kept of some clip may have changed.
+    void changed();
+
 private:
     enum class Tell { Never, Now, Later };
-    // Keeps the video window's state; a failure is told as asked, the first time in
-    // this run.
-    void keep(Tell tell);
+    // Keeps the video window's state (`finished`: the engine told the clip's end); a
+    // failure is told as asked, the first time in this run.
+    void keep(Tell tell, bool finished = false);
+    void save(Tell tell);
     static void keepAtExit();
 
     VideoWindow* video_;

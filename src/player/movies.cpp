@@ -370,9 +370,7 @@ void movies::connectNeighbours()
         // From the book, its entries are the neighbours while it is open.
         if (bookPosition_ >= 0 && config_ != nullptr) {
             const BookSelection& book = *config_;
-            neighbours_->setClipInBook(
-                QList<QByteArray>(gMoviePaths.begin(), gMoviePaths.begin() + book.entryCount()),
-                bookPosition_);
+            neighbours_->setClipInBook(book.playablePaths(), bookPosition_);
         } else {
             neighbours_->setClip(MCIWnd1_->fileName());
         }
@@ -405,7 +403,7 @@ void movies::stepFile(int direction)
         // The book shows the entry that plays; the window stays as it is, full screen
         // included.
         BookSelection& book = *config_;
-        book.selectPosition(bookPosition_ + direction);
+        book.selectPosition(neighbours_->bookPosition(direction));
         bookPosition_ = book.selectedPosition();
         mediaControls_->setTitle(book.selectedTitle());
     } else {

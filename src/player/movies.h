@@ -41,6 +41,10 @@ public:
     QWidget* ownerWindow() override { return this; }
     QColor panelColour() const override;
     QTimer* handOverTimer() const override { return daemon_; }
+    // What the book shows of its files, from the places kept (moviesbook.cpp).
+    BookClipState clipState(const QByteArray& file) const override;
+    void markWatched(const QByteArray& file, bool watched) override;
+    void watchClipStates(QObject* context, std::function<void()> changed) override;
     // The movie book while it is open, else nullptr.
     config* movieBook() const;
 

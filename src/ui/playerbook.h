@@ -4,10 +4,27 @@
 // that the book never includes the player: the player hands itself to the book it
 // opens as the book's owner, and reads the book's selection through BookSelection.
 
+#include <functional>
+
+#include <QByteArray>
+#include <QList>
+
 class QColor;
+class QObject;
 class QString;
 class QTimer;
 class QWidget;
+
+// What the player keeps of a file, as the book shows it.
+struct BookClipState
+{
+    // Played past most of its length or to its end, until the viewer clears it.
+    bool watched = false;
+    // Where it was left, in seconds; 0 for none.
+    double place = 0.0;
+    // In seconds; 0 while not known (it is learned as the file plays).
+    double length = 0.0;
+};
 
 // What the movie book needs of the player window that opened it.
 class BookOwner
@@ -21,6 +38,13 @@ public:
     // The player's hand-over timer (daemon): the book starts it to have its selected
     // entry played; the player reads the selection when it fires.
     virtual QTimer* handOverTimer() const = 0;
+    // What is kept of the file of these bytes.
+    virtual BookClipState clipState(const QByteArray& file) const = 0;
+    // The viewer's mark; not watched also forgets where the file was left.
+    virtual void markWatched(const QByteArray& file, bool watched) = 0;
+    // Calls `changed` (on the GUI thread, while `context` stands) whenever what is kept
+    // of some file may have changed: the book stays open while a film plays from it.
+    virtual void watchClipStates(QObject* context, std::function<void()> changed) = 0;
 };
 
 // What the player needs of the movie book while it is open.
@@ -35,4 +59,7 @@ public:
     // How many entries the list holds, and selects the one at this position.
     virtual int entryCount() const = 0;
     virtual void selectPosition(int position) = 0;
+    // The entries' paths by position, empty for one whose file the book found missing
+    // or not reachable: a film played from the book steps over those.
+    virtual QList<QByteArray> playablePaths() const = 0;
 };

@@ -42,6 +42,8 @@ void CompareEqual(const ResumePoints& actual, const ResumePoints& expected)
         QVERIFY2(seconds == expected.clips.at(index).seconds,
                  QByteArray::number(seconds, 'g', 17).constData());
         QVERIFY(actual.clips.at(index).choices == expected.clips.at(index).choices);
+        QCOMPARE(actual.clips.at(index).watched, expected.clips.at(index).watched);
+        QVERIFY(actual.clips.at(index).length == expected.clips.at(index).length);
     }
 }
 
@@ -55,6 +57,7 @@ ino_t Inode(const QString& path)
 
 Q_DECLARE_METATYPE(ResumePoints)
 Q_DECLARE_METATYPE(ClipChoices)
+Q_DECLARE_METATYPE(QList<double>)
 
 class ResumePointsTest : public QObject
 {
@@ -68,6 +71,8 @@ private Q_SLOTS:
     void leavingKeepsTheLatestFiveHundred();
     void leavingKeepsTheChoices_data();
     void leavingKeepsTheChoices();
+    void watchedAndLength_data();
+    void watchedAndLength();
     void writtenWithinTheReadBound();
     void readAndWrittenBack_data();
     void readAndWrittenBack();
@@ -104,7 +109,8 @@ void ResumePointsTest::worthResuming()
     ResumePoints points = Points(1000, false, {{"/a.mkv", 12.0}});
     LeaveClip(points, "/a.mkv", seconds, duration);
     QCOMPARE(ResumePosition(points, "/a.mkv"), kept ? seconds : 0.0);
-    QCOMPARE(points.clips.size(), kept ? 1 : 0);
+    // Played through, it stays listed as watched, from the start.
+    QCOMPARE(points.clips.size(), kept || PlayedThrough(seconds, duration) ? 1 : 0);
 }
 
 void ResumePointsTest::roundTripOfAnyName_data()
@@ -203,6 +209,58 @@ void ResumePointsTest::leavingKeepsTheChoices()
     QCOMPARE(points.dropped.contains("/a"), !listed);
 }
 
+// A clip's journey, step by step: left at a time (a negative one: the engine told its
+// end there, at the length; -1 marked watched by the viewer, -2 marked not watched).
+using Journey = QList<double>;
+
+void ResumePointsTest::watchedAndLength_data()
+{
+    QTest::addColumn<Journey>("steps");
+    QTest::addColumn<bool>("watched");
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("opened and left at the start: its length kept") << Journey{0.0} << false << 0.0 << true;
+    QTest::newRow("left half-way") << Journey{50.0} << false << 50.0 << true;
+    QTest::newRow("left at 89 %") << Journey{89.0} << false << 89.0 << true;
+    QTest::newRow("left at 90 %") << Journey{90.0} << true << 90.0 << true;
+    QTest::newRow("played to its end") << Journey{-3.0} << true << 0.0 << true;
+    QTest::newRow("watched, then re-watched from the start")
+        << Journey{-3.0, 0.0, 20.0} << true << 20.0 << true;
+    QTest::newRow("marked not watched: place and mark go")
+        << Journey{-3.0, 40.0, -2.0} << false << 0.0 << true;
+    QTest::newRow("marked watched, keeping its place") << Journey{40.0, -1.0} << true << 40.0 << true;
+}
+
+void ResumePointsTest::watchedAndLength()
+{
+    QFETCH(Journey, steps);
+    QFETCH(bool, watched);
+    QFETCH(double, opening);
+    QFETCH(bool, listed);
+    constexpr double kLength = 100.0;
+    ResumePoints points = Points(1000, false, {{"/other", 30.0}});
+    for (const double step : std::as_const(steps)) {
+        NoteLength(points, "/a", kLength);
+        if (step == -1.0 || step == -2.0) {
+            MarkWatched(points, "/a", step == -1.0);
+        } else {
+            LeaveClip(points, "/a", step < 0.0 ? kLength : step, kLength, {}, step < 0.0);
+        }
+    }
+    for (const ResumePoints& read : {points, ParseResumePoints(FormatResumePoints(points))}) {
+        const ResumePoint clip = ResumeClip(read, "/a");
+        QCOMPARE(clip.file.isEmpty(), !listed);
+        QCOMPARE(clip.watched, watched);
+        QCOMPARE(ResumePosition(read, "/a"), opening);
+        QCOMPARE(clip.length, listed ? kLength : 0.0);
+        QCOMPARE(ResumePosition(read, "/other"), 30.0);
+    }
+    // Without a length or a mark, a clip the viewer clears is let go of.
+    MarkWatched(points, "/other", false);
+    QVERIFY(ResumeClip(points, "/other").file.isEmpty());
+    QVERIFY(points.dropped.contains("/other"));
+}
+
 void ResumePointsTest::writtenWithinTheReadBound()
 {
     // Names as long as a path may be: the oldest clips give way to stay readable whole.
@@ -252,6 +310,23 @@ void ResumePointsTest::readAndWrittenBack_data()
                "clip 3 audio-delay=0.5 subtitles=1 /a\r\nclip 0.0001 subtitle-delay=0 audio-delay=-0 /b\r\n"
                "clip 20 audio=1 /b\r\n"
         << Points(1000, false, {{"/a", 0.0, {-1, 1, 0.0, 0.5}}}) << QByteArray() << false;
+    QTest::newRow("watched and lengths")
+        << own + "clip 612.480 watched=1 length=5400.000 /a\r\nclip 0.000 audio=2 length=60.500 /b\r\n"
+                 "clip 0.000 watched=1 /c\r\n"
+        << Points(1000, false,
+                  {{"/a", 612.48, {}, true, 5400.0},
+                   {"/b", 0.0, {2, -1, 0.0, 0.0}, false, 60.5},
+                   {"/c", 0.0, {}, true}})
+        << QByteArray() << true;
+    const QByteArray badMarks =
+        "clip 10 watched=0 /a\r\nclip 10 watched=1 watched=1 /a\r\nclip 10 length=0 /a\r\n"
+        "clip 10 length=-1 /a\r\nclip 10 length=1e9 /a\r\nclip 10 length=nan /a\r\n"
+        "clip 10 watched= /a\r\nclip 10 length=1 length=2 /a\r\n";
+    QTest::newRow("bad marks and lengths, kept") << first + badMarks << ResumePoints() << badMarks << false;
+    QTest::newRow("marks near the start, in any order")
+        << first + "clip 3 length=90 watched=1 /a\r\nclip 2 length=9 /b\r\n"
+        << Points(1000, false, {{"/a", 0.0, {}, true, 90.0}, {"/b", 0.0, {}, false, 9.0}}) << QByteArray()
+        << false;
     const QByteArray badChoices =
         "clip 10 audio=0 /a\r\nclip 10 subtitles=-1 /a\r\nclip 10 audio=x /a\r\n"
         "clip 10 speed=2 /a\r\nclip 10 audio=1 audio=2 /a\r\n"
@@ -380,8 +455,8 @@ void ResumePointsTest::droppedClipDoesNotComeBack()
     ResumePoints points = ParseResumePoints(content);
     LeaveClip(points, file, seconds, 100.0);
     // Room for clips that were past the limit to be read at the next start.
-    LeaveClip(points, "/250", 100.0, 100.0);
-    LeaveClip(points, "/251", 100.0, 100.0);
+    MarkWatched(points, "/250", false);
+    MarkWatched(points, "/251", false);
     for (int round = 0; round < 2; ++round) {
         const QByteArray written = FormatResumePoints(points);
         points = ParseResumePoints(written);
@@ -391,7 +466,8 @@ void ResumePointsTest::droppedClipDoesNotComeBack()
         const qsizetype named = std::count_if(lines.cbegin(), lines.cend(), [&file](const QByteArray& line) {
             return line.endsWith(' ' + file);
         });
-        QCOMPARE(named, position > 0.0 ? 1 : 0);
+        // Played through, it is listed once as watched, from the start.
+        QCOMPARE(named, position > 0.0 || PlayedThrough(seconds, 100.0) ? 1 : 0);
     }
 }
 
@@ -495,10 +571,10 @@ void ResumePointsTest::fileBeyondTheReadLimitKeepsItsTail()
     expected.insert(ownLines, "clip 30.000 /e\r\n");
     QCOMPARE(folder.read(kResumeFileName), expected);
 
-    // A clip played to the end goes with its later line beyond the limit, which would
-    // count once the clip's own line is gone; the later line of a clip still listed
-    // never counts, and stays.
-    LeaveClip(resume.points, "/a", 100.0, 100.0);
+    // A clip let go of (marked not watched, with nothing else kept) goes with its later
+    // line beyond the limit, which would count once the clip's own line is gone; the
+    // later line of a clip still listed never counts, and stays.
+    MarkWatched(resume.points, "/a", false);
     QVERIFY2(resume.save(&error), qPrintable(error));
     expected.remove(expected.indexOf("clip 60.000 /a\r\n"), 16);
     expected.remove(expected.indexOf("clip 90.000 /a\r\n"), 16);

@@ -141,7 +141,8 @@ void ResumeJourneyTest::placeAndVolumeSurviveASignal()
 {
     InstalledCopy copy;
     const QString resume = copy.filePath(QStringLiteral("flickbin.resume"));
-    const QByteArray kept = "clip 10.000 " + QFile::encodeName(clip_).toPercentEncoding("/") + "\r\n";
+    const QByteArray kept =
+        "clip 10.000 length=30.000 " + QFile::encodeName(clip_).toPercentEncoding("/") + "\r\n";
     {
         QProcess flickbin;
         QVERIFY(startOn(flickbin, copy, clip_));
@@ -193,7 +194,7 @@ void ResumeJourneyTest::placeAndVolumeSurviveASignal()
     const double left = lines.at(3).split(' ').value(1).toDouble();
     QVERIFY2(left > 24.0 && left < 25.5, lines.at(3).constData());
 
-    // Taken from there to its end, it is forgotten.
+    // Taken from there to its end, its place goes: it is kept as watched, from the start.
     {
         QProcess flickbin;
         QVERIFY(startOn(flickbin, copy, clip_));
@@ -202,7 +203,8 @@ void ResumeJourneyTest::placeAndVolumeSurviveASignal()
         QVERIFY(endBySignal(flickbin));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("flickbin resume 1\r\nvolume 900\r\nmuted 1\r\n"));
+    QCOMPARE(file.readAll(), "flickbin resume 1\r\nvolume 900\r\nmuted 1\r\nclip 0.000 watched=1 " +
+                                 kept.sliced(kept.indexOf("length=")));
 }
 
 // A pause keeps the place at once; the display going away (the X connection broken,
@@ -332,10 +334,12 @@ void ResumeJourneyTest::linesItDoesNotUseAreKept()
         QVERIFY(endBySignal(flickbin));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), own + "clip 10.000 " + name + "\r\n" + rest);
+    // Its length, learned as it loaded, is kept with its place.
+    QCOMPARE(file.readAll(), own + "clip 10.000 length=30.000 " + name + "\r\n" + rest);
     file.close();
 
-    // Played to the end, the clip goes, and its later line with it: it would count now.
+    // Played to the end, the clip is kept as watched, from the start; its later line
+    // stays, and still does not count while the clip's own line comes first.
     {
         QProcess flickbin;
         QVERIFY(startOn(flickbin, copy, clip_));
@@ -344,7 +348,7 @@ void ResumeJourneyTest::linesItDoesNotUseAreKept()
         QVERIFY(endBySignal(flickbin));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), own + QByteArray(rest).replace(later, ""));
+    QCOMPARE(file.readAll(), own + "clip 0.000 watched=1 length=30.000 " + name + "\r\n" + rest);
 }
 
 // A subtitle due at 10 s, the clip left at 9.5 s: six presses of Z bring it on the
@@ -381,7 +385,7 @@ void ResumeJourneyTest::aSubtitleDelayMovesTheSubtitleAndIsKept()
         QVERIFY2(earlier > before + 100, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(earlier)));
         QVERIFY(endBySignal(flickbin));
     }
-    QCOMPARE(readResume(copy), own + "clip 9.500 subtitle-delay=-0.600 " + name + "\r\n");
+    QCOMPARE(readResume(copy), own + "clip 9.500 subtitle-delay=-0.600 length=20.000 " + name + "\r\n");
     {
         QProcess flickbin;
         QVERIFY(startOn(flickbin, copy, clip));
@@ -410,7 +414,7 @@ void ResumeJourneyTest::anAudioTrackIsKeptAcrossARestart()
     InstalledCopy copy;
     const QByteArray name = QFile::encodeName(clip).toPercentEncoding("/");
     const QByteArray own = "flickbin resume 1\r\nvolume 1000\r\nmuted 0\r\n";
-    const QByteArray chosen = own + "clip 0.000 audio=2 " + name + "\r\n";
+    const QByteArray chosen = own + "clip 0.000 audio=2 length=20.003 " + name + "\r\n";
     {
         QProcess flickbin;
         QVERIFY(startOn(flickbin, copy, clip));
@@ -441,7 +445,8 @@ void ResumeJourneyTest::anAudioTrackIsKeptAcrossARestart()
         QTest::qWait(1000);
         QVERIFY(endBySignal(flickbin));
     }
-    QCOMPARE(readResume(copy), own);
+    // The choice goes; the length stays.
+    QCOMPARE(readResume(copy), own + "clip 0.000 length=20.003 " + name + "\r\n");
 }
 
 QTEST_GUILESS_MAIN(ResumeJourneyTest)

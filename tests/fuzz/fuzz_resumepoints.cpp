@@ -1,9 +1,11 @@
 // The resume file reader and writer, on any bytes: what is read is within the
 // program's limits, the lines it keeps are the file's own lines in their order, and
 // written back and read again it is the same volume, mute, clips (to the last bit of
-// their times, with their choices) and kept lines, which write back to the same bytes. A
-// clip let go of never comes back from the kept lines, and one left again counts at its
-// new time; left near its start with choices, it comes back from the start with them.
+// their times and lengths, with their choices and marks) and kept lines, which write back
+// to the same bytes. A clip let go of never comes back from the kept lines, and one left
+// again counts at its new time; left near its start with choices, it comes back from the
+// start with them. Once watched, a clip stays so when left again until it is marked not
+// watched, which also forgets its place.
 
 #include "fuzzcheck.h"
 
@@ -26,7 +28,8 @@ bool SamePoints(const ResumePoints& a, const ResumePoints& b)
     }
     for (qsizetype i = 0; i < a.clips.size(); ++i) {
         if (a.clips[i].file != b.clips[i].file || a.clips[i].seconds != b.clips[i].seconds ||
-            !(a.clips[i].choices == b.clips[i].choices)) {
+            !(a.clips[i].choices == b.clips[i].choices) || a.clips[i].watched != b.clips[i].watched ||
+            a.clips[i].length != b.clips[i].length) {
             return false;
         }
     }
@@ -79,6 +82,23 @@ void CheckLettingGo(const ResumePoints& read, const QByteArray& file)
     const ResumePoints chosenNext = ParseResumePoints(FormatResumePoints(chosen));
     FUZZ_CHECK(ResumePosition(chosenNext, file) == 0.0);
     FUZZ_CHECK(ResumeChoices(chosenNext, file) == choices);
+
+    // Watched when played through; a re-watch from the start keeps the mark, the
+    // viewer's "not watched" clears it and the place, for good.
+    ResumePoints watched = read;
+    NoteLength(watched, file, 1000.0);
+    LeaveClip(watched, file, 950.0, 1000.0);
+    LeaveClip(watched, file, 1.0, 1000.0);
+    const ResumePoints watchedNext = ParseResumePoints(FormatResumePoints(watched));
+    FUZZ_CHECK(ResumeClip(watchedNext, file).watched);
+    FUZZ_CHECK(ResumeClip(watchedNext, file).length == 1000.0);
+    ResumePoints cleared = watchedNext;
+    LeaveClip(cleared, file, 600.0, 1000.0);
+    MarkWatched(cleared, file, false);
+    const ResumePoints clearedNext = ParseResumePoints(FormatResumePoints(cleared));
+    FUZZ_CHECK(!ResumeClip(clearedNext, file).watched);
+    FUZZ_CHECK(ResumePosition(clearedNext, file) == 0.0);
+    FUZZ_CHECK(ResumeClip(clearedNext, file).length == 1000.0);
 }
 
 } // namespace
@@ -95,10 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QSet<QByteArray> names;
     for (const ResumePoint& clip : read.clips) {
         FUZZ_CHECK(!clip.file.isEmpty() && !names.contains(clip.file));
-        // A clip near its start is kept only for its choices, from the start.
-        FUZZ_CHECK(
-            std::isfinite(clip.seconds) &&
-            (clip.seconds > kResumeMargin || (clip.seconds == 0.0 && !(clip.choices == ClipChoices()))));
+        // A clip near its start is kept only for its choices, mark or length, from the start.
+        const bool more = !(clip.choices == ClipChoices()) || clip.watched || clip.length > 0.0;
+        FUZZ_CHECK(std::isfinite(clip.seconds) &&
+                   (clip.seconds > kResumeMargin || (clip.seconds == 0.0 && more)));
+        FUZZ_CHECK(clip.length == 0.0 ||
+                   (std::isfinite(clip.length) && clip.length > 0.0 && clip.length <= 1e8));
         FUZZ_CHECK(clip.choices.audioTrack == ClipChoices::kEngineTrack ||
                    (clip.choices.audioTrack >= 1 && clip.choices.audioTrack <= kLargestTrackId));
         FUZZ_CHECK(clip.choices.subtitleTrack == ClipChoices::kEngineTrack ||

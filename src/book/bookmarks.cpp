@@ -1,0 +1,240 @@
+#include "book/bookmarks.h"
+
+#include "base/globals.h"
+#include "base/seams.h"
+#include "book/bookentries.h"
+#include "book/markdelegate.h"
+#include "controls/answerlater.h"
+#include "controls/elasticpanel.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+
+namespace {
+
+PresenceLook& LookForTests()
+{
+    static PresenceLook look;
+    return look;
+}
+
+const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
+
+// The folder itself, opened by the desktop's opener, where no file manager shows items.
+void OpenFolder(QWidget* window, const QByteArray& path)
+{
+    const QByteArray folder = path.left(qMax(1, static_cast<int>(path.lastIndexOf('/'))));
+    QString error;
+    if (!Programs().start(QStringLiteral("xdg-open"), {QFile::decodeName(folder)}, &error)) {
+        Messages().warning(window, gApplicationTitle,
+                           QStringLiteral("The folder cannot be shown:\n%1").arg(error));
+    }
+}
+
+} // namespace
+
+BookMarks::BookMarks(QWidget* book, QListWidget* list, ElasticPanel* statusLine, const BookEntries& entries,
+                     BookOwner* owner)
+    : QObject(book)
+    , book_(book)
+    , list_(list)
+    , statusLine_(statusLine)
+    , entries_(entries)
+    , owner_(owner)
+{
+    list_->setItemDelegate(new MarkDelegate(list_));
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, &BookMarks::showMenu);
+    // W on the list; the list's own search by a typed letter does not take it.
+    list_->installEventFilter(this);
+    connect(list_, &QListWidget::currentRowChanged, this, &BookMarks::showStory);
+    // A new entry's file is looked at as it comes; one deleted takes its item along.
+    connect(list_->model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last && row < entries_.count(); ++row) {
+                    refreshRow(row);
+                    const QByteArray& path = entries_.at(row).path;
+                    if (!asked_.contains(path)) {
+                        asked_.insert(path);
+                        waiting_.append(path);
+                    }
+                }
+                lookNext();
+            });
+    if (owner_ != nullptr) {
+        owner_->watchClipStates(this, [this] { refresh(); });
+    }
+    book_->installEventFilter(this);
+    refresh();
+    lookAtFiles();
+}
+
+void BookMarks::setLookForTests(PresenceLook look)
+{
+    LookForTests() = std::move(look);
+}
+
+void BookMarks::lookAtFiles()
+{
+    if (looking_ > 0 || !waiting_.isEmpty()) {
+        return;
+    }
+    asked_.clear();
+    for (const MovieEntry& entry : entries_.shown()) {
+        if (!asked_.contains(entry.path)) {
+            asked_.insert(entry.path);
+            waiting_.append(entry.path);
+        }
+    }
+    lookNext();
+}
+
+void BookMarks::lookNext()
+{
+    while (looking_ < kLooksAtOnce && !waiting_.isEmpty()) {
+        const QByteArray path = waiting_.takeFirst();
+        ++looking_;
+        PresenceLook look = LookForTests() ? LookForTests() : PresenceLook(&LookAtEntryFile);
+        AnswerLater<FilePresence>(
+            this, kPatienceMs, [path, look = std::move(look)] { return look(path); },
+            FilePresence::NotReachable,
+            [this, path](const FilePresence& presence) {
+                --looking_;
+                asked_.remove(path);
+                presence_.insert(path, presence);
+                for (int row = 0; row < entries_.count() && row < list_->count(); ++row) {
+                    if (entries_.at(row).path == path) {
+                        refreshRow(row);
+                    }
+                }
+                Q_EMIT looked(path);
+                lookNext();
+            });
+    }
+}
+
+bool BookMarks::eventFilter(QObject* watched, QEvent* event)
+{
+    // Back at the front, the files may have come or gone meanwhile.
+    if (watched == book_ && event->type() == QEvent::WindowActivate) {
+        lookAtFiles();
+    }
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_W && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const QListWidgetItem* item = list_->currentItem();
+            if (item != nullptr && item->isSelected()) {
+                toggleWatched(list_->row(item));
+            }
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+BookClipState BookMarks::stateOf(int row) const
+{
+    return owner_ != nullptr ? owner_->clipState(entries_.at(row).path) : BookClipState{};
+}
+
+void BookMarks::refresh()
+{
+    for (int row = 0; row < entries_.count() && row < list_->count(); ++row) {
+        refreshRow(row);
+    }
+    showStory(list_->currentRow());
+}
+
+void BookMarks::refreshRow(int row)
+{
+    QListWidgetItem* item = list_->item(row);
+    if (item == nullptr || row >= entries_.count()) {
+        return;
+    }
+    const QByteArray& path = entries_.at(row).path;
+    const BookClipState state = stateOf(row);
+    const FilePresence presence = this->presence(path);
+    const double share = state.place <= 0.0   ? -1.0
+                         : state.length > 0.0 ? qMin(1.0, state.place / state.length)
+                                              : 0.0;
+    // Only what differs is set: each change is a repaint of the row.
+    const auto set = [item](int role, const QVariant& value) {
+        if (item->data(role) != value) {
+            item->setData(role, value);
+        }
+    };
+    set(kWatchedRole, state.watched);
+    set(kPlayedShareRole, share);
+    set(kPresenceRole, static_cast<int>(presence));
+    set(Qt::ToolTipRole, EntryStory(path, state, presence).join(QLatin1Char('\n')));
+    set(Qt::AccessibleDescriptionRole, MarkWords(state, presence));
+}
+
+void BookMarks::showStory(int row)
+{
+    const QListWidgetItem* item = list_->item(row);
+    if (item == nullptr || row >= entries_.count() || !item->isSelected()) {
+        return;
+    }
+    const QByteArray& path = entries_.at(row).path;
+    statusLine_->setCaption(EntryStory(path, stateOf(row), presence(path)).join(QStringLiteral(", ")));
+}
+
+void BookMarks::toggleWatched(int row)
+{
+    if (owner_ == nullptr || row < 0 || row >= entries_.count()) {
+        return;
+    }
+    owner_->markWatched(entries_.at(row).path, !stateOf(row).watched);
+}
+
+void BookMarks::showMenu(const QPoint& at)
+{
+    QListWidgetItem* item = list_->itemAt(at);
+    if (item == nullptr) {
+        return;
+    }
+    list_->setCurrentItem(item);
+    item->setSelected(true);
+    const int row = list_->row(item);
+    const QByteArray path = entries_.at(row).path;
+    const BookClipState state = stateOf(row);
+    auto* menu = new QMenu(list_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* watched = menu->addAction(QStringLiteral("Mark as watched"));
+    QAction* notWatched = menu->addAction(QStringLiteral("Mark as not watched"));
+    watched->setEnabled(owner_ != nullptr && !state.watched);
+    notWatched->setEnabled(owner_ != nullptr && (state.watched || state.place > 0.0));
+    connect(watched, &QAction::triggered, this, [this, path] { owner_->markWatched(path, true); });
+    connect(notWatched, &QAction::triggered, this, [this, path] { owner_->markWatched(path, false); });
+    connect(menu->addAction(QStringLiteral("Show the file's folder")), &QAction::triggered, this,
+            [this, path] { showFolder(path); });
+    menu->popup(list_->viewport()->mapToGlobal(at));
+}
+
+void BookMarks::showFolder(const QByteArray& path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        OpenFolder(book_, path);
+        return;
+    }
+    // The file's own bytes in its address, so that any name reaches the file manager.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kFileManager, QStringLiteral("/org/freedesktop/FileManager1"),
+                                       kFileManager, QStringLiteral("ShowItems"));
+    call << QStringList{QString::fromLatin1("file://" + path.toPercentEncoding("/"))} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, path](QDBusPendingCallWatcher* done) {
+        if (done->isError()) {
+            OpenFolder(book_, path);
+        }
+        done->deleteLater();
+    });
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "book/entrymarks.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+class BookEntries;
+class BookOwner;
+class ElasticPanel;
+class QListWidget;
+class QPoint;
+
+// The marks of the movie book's entries, kept on List1's items (row n is entry n): what
+// the player keeps of each file (watched, where it was left, its length), heard again
+// whenever that changes, and whether the file is there. That is asked of the file
+// system off the GUI thread, one stat per entry, when the book loads and whenever it
+// comes to the front again; a stat that has not answered in kPatienceMs marks its entry
+// "not reachable" and the look goes on, so a dead mount never freezes the book. Its
+// context menu and W mark an entry watched or not; the menu also shows the file's folder.
+class BookMarks : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPatienceMs = 2000;
+    // Stats asked at once: a few dead paths do not hold up the others.
+    static constexpr int kLooksAtOnce = 4;
+
+    // `owner` may be nullptr (a book alone): then only the files' presence is marked.
+    BookMarks(QWidget* book, QListWidget* list, ElasticPanel* statusLine, const BookEntries& entries,
+              BookOwner* owner);
+
+    // Looks at every entry's file again, unless a look is under way.
+    void lookAtFiles();
+    // What the last look said of the file; Unknown before it answered.
+    FilePresence presence(const QByteArray& path) const
+    {
+        return presence_.value(path, FilePresence::Unknown);
+    }
+    // The last look found the file missing, or it did not answer.
+    bool isAbsent(const QByteArray& path) const
+    {
+        const FilePresence told = presence(path);
+        return told == FilePresence::Missing || told == FilePresence::NotReachable;
+    }
+    // Sets the entry's watched mark to the other state, through the player.
+    void toggleWatched(int row);
+
+    // Tests stand in for the file system here; an empty one restores the stat.
+    static void setLookForTests(PresenceLook look);
+
+Q_SIGNALS:
+    // A file's presence has been told (tests wait for it).
+    void looked(const QByteArray& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    BookClipState stateOf(int row) const;
+    void refresh();
+    void refreshRow(int row);
+    void lookNext();
+    void showMenu(const QPoint& at);
+    void showStory(int row);
+    void showFolder(const QByteArray& path);
+
+    QWidget* book_;
+    QListWidget* list_;
+    ElasticPanel* statusLine_;
+    const BookEntries& entries_;
+    BookOwner* owner_;
+    QHash<QByteArray, FilePresence> presence_;
+    QList<QByteArray> waiting_;
+    QSet<QByteArray> asked_;
+    int looking_ = 0;
+};
