@@ -3,18 +3,22 @@
 #include "base/globals.h"
 #include "base/seams.h"
 #include "book/bookentries.h"
+#include "book/bookthumbnails.h"
 #include "book/markdelegate.h"
 #include "controls/answerlater.h"
 #include "controls/elasticpanel.h"
 
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QToolTip>
 
 namespace {
 
@@ -47,6 +51,7 @@ BookMarks::BookMarks(QWidget* book, QListWidget* list, ElasticPanel* statusLine,
     , statusLine_(statusLine)
     , entries_(entries)
     , owner_(owner)
+    , thumbnails_(new BookThumbnails(this))
 {
     list_->setItemDelegate(new MarkDelegate(list_));
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -71,6 +76,9 @@ BookMarks::BookMarks(QWidget* book, QListWidget* list, ElasticPanel* statusLine,
         owner_->watchClipStates(this, [this] { refresh(); });
     }
     book_->installEventFilter(this);
+    // The tooltip's event goes to the list's viewport.
+    list_->viewport()->installEventFilter(this);
+    connect(thumbnails_, &BookThumbnails::pictureKnown, this, &BookMarks::pictureKnown);
     refresh();
     lookAtFiles();
 }
@@ -125,6 +133,9 @@ bool BookMarks::eventFilter(QObject* watched, QEvent* event)
     if (watched == book_ && event->type() == QEvent::WindowActivate) {
         lookAtFiles();
     }
+    if (watched == list_->viewport() && event->type() == QEvent::ToolTip) {
+        wantPicture(list_->indexAt(static_cast<QHelpEvent*>(event)->pos()).row());
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_W && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -172,7 +183,7 @@ void BookMarks::refreshRow(int row)
     set(kWatchedRole, state.watched);
     set(kPlayedShareRole, share);
     set(kPresenceRole, static_cast<int>(presence));
-    set(Qt::ToolTipRole, EntryStory(path, state, presence).join(QLatin1Char('\n')));
+    set(Qt::ToolTipRole, EntryTooltip(EntryStory(path, state, presence), thumbnails_->pictureOf(path)));
     set(Qt::AccessibleDescriptionRole, MarkWords(state, presence));
 }
 
@@ -182,6 +193,7 @@ void BookMarks::showStory(int row)
     if (item == nullptr || row >= entries_.count() || !item->isSelected()) {
         return;
     }
+    wantPicture(row);
     const QByteArray& path = entries_.at(row).path;
     statusLine_->setCaption(EntryStory(path, stateOf(row), presence(path)).join(QStringLiteral(", ")));
 }
@@ -237,4 +249,28 @@ void BookMarks::showFolder(const QByteArray& path)
         }
         done->deleteLater();
     });
+}
+
+void BookMarks::wantPicture(int row)
+{
+    if (row >= 0 && row < entries_.count() && row < list_->count()) {
+        thumbnails_->want(entries_.at(row).path, stateOf(row).length);
+    }
+}
+
+void BookMarks::pictureKnown(const QByteArray& path)
+{
+    const QPoint pointer = list_->viewport()->mapFromGlobal(QCursor::pos());
+    const int hovered = list_->indexAt(pointer).row();
+    for (int row = 0; row < entries_.count() && row < list_->count(); ++row) {
+        if (entries_.at(row).path != path) {
+            continue;
+        }
+        refreshRow(row);
+        // The tooltip up for this entry shows the picture at once.
+        if (row == hovered && QToolTip::isVisible()) {
+            QToolTip::showText(QCursor::pos(), list_->item(row)->toolTip(), list_->viewport(),
+                               list_->visualItemRect(list_->item(row)));
+        }
+    }
 }

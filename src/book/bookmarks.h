@@ -10,6 +10,7 @@
 
 class BookEntries;
 class BookOwner;
+class BookThumbnails;
 class ElasticPanel;
 class QListWidget;
 class QPoint;
@@ -21,6 +22,8 @@ class QPoint;
 // comes to the front again; a stat that has not answered in kPatienceMs marks its entry
 // "not reachable" and the look goes on, so a dead mount never freezes the book. Its
 // context menu and W mark an entry watched or not; the menu also shows the file's folder.
+// The tooltip shows the entry's thumbnail, looked for (and made) as it is pointed at or
+// selected.
 class BookMarks : public QObject
 {
     Q_OBJECT
@@ -68,12 +71,15 @@ private:
     void showMenu(const QPoint& at);
     void showStory(int row);
     void showFolder(const QByteArray& path);
+    void wantPicture(int row);
+    void pictureKnown(const QByteArray& path);
 
     QWidget* book_;
     QListWidget* list_;
     ElasticPanel* statusLine_;
     const BookEntries& entries_;
     BookOwner* owner_;
+    BookThumbnails* thumbnails_;
     QHash<QByteArray, FilePresence> presence_;
     QList<QByteArray> waiting_;
     QSet<QByteArray> asked_;
