@@ -3,6 +3,7 @@
 // the status line; the look at the files off the GUI thread, a dead path included; and
 // the marks the viewer sets through the menu and W.
 
+#include "base/thumbnailcache.h"
 #include "book/bookmarks.h"
 #include "book/config.h"
 #include "book/movielist.h"
@@ -10,13 +11,17 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <condition_variable>
 #include <mutex>
@@ -101,6 +106,7 @@ private Q_SLOTS:
     void movedFileIsMissingOnceTheBookIsBack();
     void deadPathDoesNotFreezeTheBook();
     void menuAndWMarkThroughThePlayer();
+    void tooltipShowsThePictureOfTheEntryPointedAt();
 
 private:
     config* openBook(const QList<MovieEntry>& entries);
@@ -323,6 +329,39 @@ void BookMarksTest::menuAndWMarkThroughThePlayer()
     QCOMPARE(owner_->marked.last(), (std::pair<QByteArray, bool>{"/m/two.mkv", false}));
     QCOMPARE(list->item(1)->data(kPlayedShareRole).toDouble(), -1.0);
     QCOMPARE(list->item(1)->text(), QStringLiteral("Two"));
+}
+
+// Only the entry pointed at gets its picture, made from the clip into the desktop's cache,
+// above the words its tooltip always had.
+void BookMarksTest::tooltipShowsThePictureOfTheEntryPointedAt()
+{
+    const QByteArray cache = QFile::encodeName(videos_->filePath(QStringLiteral("cache")));
+    const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache);
+    const auto restore = qScopeGuard([cacheBefore] { qputenv("XDG_CACHE_HOME", cacheBefore); });
+    const QByteArray clip = QFile::encodeName(videos_->filePath(QStringLiteral("a <clip>.mp4")));
+    QVERIFY(QFile::copy(testing::ClipPath(QStringLiteral("clip-320x240.mp4")), QFile::decodeName(clip)));
+    owner_->states.insert(clip, BookClipState{false, 0.0, 2.0});
+    config* book = openBook({{"One", film_}, {"Clip", clip}});
+    QSignalSpy looked(book->marks(), &BookMarks::looked);
+    QTRY_COMPARE(looked.size(), 2);
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    QListWidget* list = book->List1();
+    const QListWidgetItem* item = list->item(1);
+    QCOMPARE(item->toolTip(), QFile::decodeName(clip) + QStringLiteral("\nlength 0:00:02"));
+
+    QHelpEvent pointed(QEvent::ToolTip, list->visualItemRect(item).center(),
+                       list->viewport()->mapToGlobal(list->visualItemRect(item).center()));
+    QApplication::sendEvent(list->viewport(), &pointed);
+    const QString picture = QFile::decodeName(NormalThumbnailPath(cache + "/thumbnails", ThumbnailUri(clip)));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(picture), 30000);
+    QTRY_VERIFY(item->toolTip().startsWith(QStringLiteral("<p><img src=\"")));
+    QVERIFY(item->toolTip().contains(QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded)));
+    QVERIFY(item->toolTip().contains(QStringLiteral("a &lt;clip&gt;.mp4<br>length 0:00:02")));
+    // The entry nobody pointed at has none made.
+    QCOMPARE(QDir(QFile::decodeName(cache + "/thumbnails/normal")).entryList(QDir::Files).size(), 1);
+    QCOMPARE(list->item(0)->toolTip(), QFile::decodeName(film_));
 }
 
 QTEST_MAIN(BookMarksTest)
