@@ -2,6 +2,7 @@
 // the book to its end, one left part of the way, a re-watch, and a file moved away,
 // seen in screenshots of the book and its status line and in the files left behind.
 
+#include "base/thumbnailcache.h"
 #include "controls/twips.h"
 #include "player/windowfit.h"
 #include "support/testsupport.h"
@@ -111,8 +112,11 @@ void MarksJourneyTest::marksOfWhatWasPlayedAndWhatWentAway()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(list);
     }
+    QTemporaryDir cache;
+    QProcessEnvironment environment = x_->environment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     QProcess flickbin;
-    flickbin.setProcessEnvironment(x_->environment());
+    flickbin.setProcessEnvironment(environment);
     flickbin.start(copy.executable(), {});
     QVERIFY(flickbin.waitForStarted());
     const QString player = x_->waitForWindow(kPlayerTitle);
@@ -179,6 +183,28 @@ void MarksJourneyTest::marksOfWhatWasPlayedAndWhatWentAway()
     QVERIFY2(QImage(Artifact(QStringLiteral("marks-status-long.png"))).copy(band) !=
                  QImage(Artifact(QStringLiteral("marks-status-gone.png"))).copy(band),
              "the status line tells nothing of the entry");
+
+    // The entries selected have their thumbnails in the desktop's cache, where file
+    // managers look; the one whose file went away has none.
+    const QByteArray thumbnails = QFile::encodeName(cache.path()) + "/thumbnails";
+    const auto thumbnail = [&](const QString& name) {
+        return QFile::decodeName(
+            NormalThumbnailPath(thumbnails, ThumbnailUri(QFile::encodeName(clips.filePath(name)))));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(thumbnail(names.at(0))), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(thumbnail(names.at(1))), 20000);
+    QVERIFY(!QFile::exists(thumbnail(names.at(2))));
+    const QImage shortThumbnail(thumbnail(names.at(0)));
+    QCOMPARE(shortThumbnail.size(), QSize(128, 96));
+    QCOMPARE(shortThumbnail.text(QStringLiteral("Thumb::URI")),
+             QString::fromLatin1(ThumbnailUri(QFile::encodeName(clips.filePath(names.at(0))))));
+    // The tooltip of the first entry, with its picture, for a person to look at.
+    const QRect bookPlace = x_->windowGeometry(book);
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(bookPlace.x() + rows.left + 60),
+             QString::number(bookPlace.y() + rows.top + rows.height / 2)});
+    QTest::qWait(2000);
+    QVERIFY(x_->screenshot(Artifact(QStringLiteral("marks-tooltip-thumbnail.png"))));
 
     // The exit button of the player ends the program.
     x_->run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), player});
