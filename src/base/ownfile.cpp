@@ -132,7 +132,7 @@ OwnFileRead ReadOwnFile(const QString& path, qint64 limit, QByteArray* data, boo
     if (fd < 0) {
         return kind;
     }
-    constexpr qint64 kChunk = 64 * 1024;
+    constexpr qint64 kChunk = qint64{64} * 1024;
     for (;;) {
         const qint64 room = limit < 0 ? kChunk : std::min(kChunk, limit - data->size());
         if (room <= 0) {

@@ -107,10 +107,10 @@ inline const QString kResumeFileName = QStringLiteral("flickbin.resume");
 inline constexpr int kResumeClipLimit = 500;
 // The file is read up to this size, and the program's own lines are written within it,
 // the oldest clips dropped. What lies beyond is not read but copied at a save.
-inline constexpr qint64 kResumeReadLimit = 256 * 1024;
+inline constexpr qint64 kResumeReadLimit = qint64{256} * 1024;
 // A file larger than this is not rewritten (a save fails and says why): the part beyond
 // the read limit is copied through memory, which this bounds.
-inline constexpr qint64 kResumeKeepLimit = 64 * 1024 * 1024;
+inline constexpr qint64 kResumeKeepLimit = qint64{64} * 1024 * 1024;
 // A clip left this close to its start or its end starts from the beginning next time.
 inline constexpr double kResumeMargin = 5.0;
 // A clip played past this share of its length counts as watched.

@@ -35,7 +35,7 @@ QByteArray FormatSection(const QString& section, const SettingsLines& list, cons
 
 // The settings file is read up to this size: the main section lies far inside it, and
 // a file without end (a link to /dev/zero) must not fill the memory.
-inline constexpr qint64 kSettingsReadLimit = 1024 * 1024;
+inline constexpr qint64 kSettingsReadLimit = qint64{1024} * 1024;
 
 // Reads the named section from the open settings file, then rewinds it. What the file
 // holds besides is recorded in gSettingsFile for SaveSettings.

@@ -57,6 +57,8 @@ public:
     QMenu* chaptersMenu() const { return chaptersMenu_; }
     QMenu* delaysMenu() const { return delaysMenu_; }
 
+    // A section of its own to moc, though the compiler sees a second "public:".
+    // NOLINTNEXTLINE(readability-redundant-access-specifiers)
 public Q_SLOTS:
     // The arrow's picture, help text and accessible name follow the play state.
     void setPlaying(bool playing);

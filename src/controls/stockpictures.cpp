@@ -141,7 +141,9 @@ void DrawColours(QPainter& p)
     p.setPen(QPen(kOutline, 0.8));
     for (int i = 0; i < 4; ++i) {
         p.setBrush(colours.at(static_cast<std::size_t>(i)));
-        p.drawRect(QRectF(2.5 + (i % 2) * 8, 1.5 + (i / 2) * 8, 7, 7));
+        const int column = i % 2;
+        const int row = i / 2;
+        p.drawRect(QRectF(2.5 + column * 8, 1.5 + row * 8, 7, 7));
     }
 }
 

@@ -102,7 +102,11 @@ public:
     // subtitles but none of the engine's own text, handed to done on the GUI thread; a
     // null image when there is none or it cannot be had. done may be called before this
     // returns, and is never called once the engine has gone.
-    virtual void takePicture(std::function<void(QImage)> done) { done(QImage()); }
+    // By value: an engine keeps done until the picture is ready.
+    virtual void takePicture(std::function<void(QImage)> done) // NOLINT(performance-unnecessary-value-param)
+    {
+        done(QImage());
+    }
 };
 
 // Small pictures of a file's key frames, for the position bar. They are made off the GUI

@@ -73,6 +73,8 @@ public:
     QStringList uriSchemes() const { return {QStringLiteral("file")}; }
     QStringList mimeTypes() const { return {}; }
 
+    // A section of its own to moc, though the compiler sees a second "public:".
+    // NOLINTNEXTLINE(readability-redundant-access-specifiers)
 public Q_SLOTS:
     void Raise() { controls_->player().raise(); }
     void Quit() { controls_->player().quit(); }
@@ -122,6 +124,8 @@ public:
     bool hasClip() const { return controls_->hasClip(); }
     bool canSeek() const { return controls_->canSeek(); }
 
+    // A section of its own to moc, though the compiler sees a second "public:".
+    // NOLINTNEXTLINE(readability-redundant-access-specifiers)
 public Q_SLOTS:
     void Next() { controls_->stepFile(1); }
     void Previous() { controls_->stepFile(-1); }

@@ -156,9 +156,12 @@ void AddPlayerKeys(QWidget* window, VideoWindow* video, const WindowKeyActions& 
     key(QKeySequence(Qt::SHIFT | Qt::Key_F), Repeated, adjustBy(PlayBar::Adjustment::SubtitleSize, -1));
     key(QKeySequence(Qt::Key_Period), Repeated, [video] { video->stepFrame(1); });
     key(QKeySequence(Qt::Key_Comma), Repeated, [video] { video->stepFrame(-1); });
-    for (const auto& [next, direction] : {std::pair{Qt::Key_N, 1}, std::pair{Qt::Key_P, -1}}) {
-        key(QKeySequence(next), Once, [step = actions.stepFile, direction] { step(direction); });
-        key(QKeySequence(Qt::SHIFT | next), Once, [step = actions.stepFile, direction] { step(direction); });
+    // A pair, not a structured binding: clang before 16 cannot capture a binding.
+    for (const auto& keyStep : {std::pair{Qt::Key_N, 1}, std::pair{Qt::Key_P, -1}}) {
+        const int direction = keyStep.second;
+        key(QKeySequence(keyStep.first), Once, [step = actions.stepFile, direction] { step(direction); });
+        key(QKeySequence(Qt::SHIFT | keyStep.first), Once,
+            [step = actions.stepFile, direction] { step(direction); });
     }
     key(QKeySequence(Qt::Key_S), Once, actions.takePicture);
     key(QKeySequence(Qt::SHIFT | Qt::Key_S), Once, actions.takePicture);
