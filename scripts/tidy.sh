@@ -6,6 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
+# What configuring the build needs, and clang-tidy itself.
+"$root/scripts/install-deps.sh" --sections build clang-tidy
 if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLICKBIN_BUILD_BENCH=ON >/dev/null

@@ -165,7 +165,7 @@ void config::selectPosition(int position)
 QList<QByteArray> config::playablePaths() const
 {
     QList<QByteArray> paths(gMoviePaths.begin(), gMoviePaths.begin() + entries_.count());
-    for (qsizetype index = 0; index < paths.size(); ++index) {
+    for (int index = 0; index < entries_.count(); ++index) {
         if (marks_ != nullptr && marks_->isAbsent(entries_.at(index).path)) {
             paths[index].clear();
         }
