@@ -133,7 +133,9 @@ bool BookMarks::eventFilter(QObject* watched, QEvent* event)
     if (watched == book_ && event->type() == QEvent::WindowActivate) {
         lookAtFiles();
     }
-    if (watched == list_->viewport() && event->type() == QEvent::ToolTip) {
+    // The type first: the filter also hears the list's own destruction, when it is a
+    // list no more.
+    if (event->type() == QEvent::ToolTip && watched == list_->viewport()) {
         wantPicture(list_->indexAt(static_cast<QHelpEvent*>(event)->pos()).row());
     }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
