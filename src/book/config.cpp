@@ -164,11 +164,10 @@ void config::selectPosition(int position)
 
 QList<QByteArray> config::playablePaths() const
 {
-    QList<QByteArray> paths(gMoviePaths.begin(), gMoviePaths.begin() + entries_.count());
-    for (int index = 0; index < entries_.count(); ++index) {
-        if (marks_ != nullptr && marks_->isAbsent(entries_.at(index).path)) {
-            paths[index].clear();
-        }
+    QList<QByteArray> paths;
+    paths.reserve(entries_.count());
+    for (const MovieEntry& entry : entries_.shown()) {
+        paths.append(marks_ != nullptr && marks_->isAbsent(entry.path) ? QByteArray() : entry.path);
     }
     return paths;
 }
