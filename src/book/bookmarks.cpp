@@ -8,6 +8,7 @@
 #include "controls/answerlater.h"
 #include "controls/elasticpanel.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -41,7 +42,41 @@ void OpenFolder(QWidget* window, const QByteArray& path)
     }
 }
 
+// Assistive technology hears of marks changed on these rows, as it would of item data set.
+void TellRowsChanged(QListWidget* list, int first, int last)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleTableModelChangeEvent changed(list, QAccessibleTableModelChangeEvent::DataChanged);
+    changed.setFirstRow(first);
+    changed.setLastRow(last);
+    changed.setFirstColumn(0);
+    changed.setLastColumn(0);
+    QAccessible::updateAccessibility(&changed);
+}
+
+bool IsMarkRole(int role)
+{
+    return role == kPresenceRole || role == kWatchedRole || role == kPlayedShareRole ||
+           role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
+}
+
 } // namespace
+
+MarkedItem::MarkedItem(const QString& title, const BookMarks* marks)
+    : QListWidgetItem(title)
+    , marks_(marks)
+{
+}
+
+QVariant MarkedItem::data(int role) const
+{
+    if (IsMarkRole(role) && marks_ != nullptr && listWidget() != nullptr) {
+        return marks_->markData(listWidget()->row(this), role);
+    }
+    return QListWidgetItem::data(role);
+}
 
 BookMarks::BookMarks(QWidget* book, QListWidget* list, ElasticPanel* statusLine, const BookEntries& entries,
                      BookOwner* owner)
@@ -63,7 +98,6 @@ BookMarks::BookMarks(QWidget* book, QListWidget* list, ElasticPanel* statusLine,
     connect(list_->model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
                 for (int row = first; row <= last && row < entries_.count(); ++row) {
-                    refreshRow(row);
                     const QByteArray& path = entries_.at(row).path;
                     if (!asked_.contains(path)) {
                         asked_.insert(path);
@@ -109,16 +143,21 @@ void BookMarks::lookNext()
         const QByteArray path = waiting_.takeFirst();
         ++looking_;
         PresenceLook look = LookForTests() ? LookForTests() : PresenceLook(&LookAtEntryFile);
-        AnswerLater<FilePresence>(
-            this, kPatienceMs, [path, look = std::move(look)] { return look(path); },
+        // A few threads, reused: a big book is thousands of stats of microseconds each.
+        static QThreadPool& pool = NewPatientPool(kLooksAtOnce);
+        AnswerLaterOn<FilePresence>(
+            pool, this, kPatienceMs, [path, look = std::move(look)] { return look(path); },
             FilePresence::NotReachable,
             [this, path](const FilePresence& presence) {
                 --looking_;
                 asked_.remove(path);
+                const FilePresence before = this->presence(path);
                 presence_.insert(path, presence);
-                for (int row = 0; row < entries_.count() && row < list_->count(); ++row) {
-                    if (entries_.at(row).path == path) {
-                        refreshRow(row);
+                if (presence != before) {
+                    for (int row = 0; row < entries_.count() && row < list_->count(); ++row) {
+                        if (entries_.at(row).path == path) {
+                            refreshRow(row);
+                        }
                     }
                 }
                 Q_EMIT looked(path);
@@ -158,35 +197,42 @@ BookClipState BookMarks::stateOf(int row) const
 
 void BookMarks::refresh()
 {
-    for (int row = 0; row < entries_.count() && row < list_->count(); ++row) {
-        refreshRow(row);
+    list_->viewport()->update();
+    if (list_->count() > 0) {
+        TellRowsChanged(list_, 0, list_->count() - 1);
     }
     showStory(list_->currentRow());
 }
 
 void BookMarks::refreshRow(int row)
 {
-    QListWidgetItem* item = list_->item(row);
-    if (item == nullptr || row >= entries_.count()) {
+    if (row < 0 || row >= list_->count()) {
         return;
     }
+    // The whole viewport: a row's place may wait on a layout not yet done, and the
+    // paint draws only the rows in view anyway.
+    list_->viewport()->update();
+    TellRowsChanged(list_, row, row);
+}
+
+QVariant BookMarks::markData(int row, int role) const
+{
+    if (row < 0 || row >= entries_.count()) {
+        return {};
+    }
     const QByteArray& path = entries_.at(row).path;
-    const BookClipState state = stateOf(row);
-    const FilePresence presence = this->presence(path);
-    const double share = state.place <= 0.0   ? -1.0
-                         : state.length > 0.0 ? qMin(1.0, state.place / state.length)
-                                              : 0.0;
-    // Only what differs is set: each change is a repaint of the row.
-    const auto set = [item](int role, const QVariant& value) {
-        if (item->data(role) != value) {
-            item->setData(role, value);
-        }
-    };
-    set(kWatchedRole, state.watched);
-    set(kPlayedShareRole, share);
-    set(kPresenceRole, static_cast<int>(presence));
-    set(Qt::ToolTipRole, EntryTooltip(EntryStory(path, state, presence), thumbnails_->pictureOf(path)));
-    set(Qt::AccessibleDescriptionRole, MarkWords(state, presence));
+    switch (role) {
+    case kPresenceRole: return static_cast<int>(presence(path));
+    case kWatchedRole: return stateOf(row).watched;
+    case kPlayedShareRole: {
+        const BookClipState state = stateOf(row);
+        return state.place <= 0.0 ? -1.0 : state.length > 0.0 ? qMin(1.0, state.place / state.length) : 0.0;
+    }
+    case Qt::ToolTipRole:
+        return EntryTooltip(EntryStory(path, stateOf(row), presence(path)), thumbnails_->pictureOf(path));
+    case Qt::AccessibleDescriptionRole: return MarkWords(stateOf(row), presence(path));
+    default: return {};
+    }
 }
 
 void BookMarks::showStory(int row)
@@ -262,17 +308,12 @@ void BookMarks::wantPicture(int row)
 
 void BookMarks::pictureKnown(const QByteArray& path)
 {
+    // The tooltip up for this entry shows the picture at once.
     const QPoint pointer = list_->viewport()->mapFromGlobal(QCursor::pos());
     const int hovered = list_->indexAt(pointer).row();
-    for (int row = 0; row < entries_.count() && row < list_->count(); ++row) {
-        if (entries_.at(row).path != path) {
-            continue;
-        }
-        refreshRow(row);
-        // The tooltip up for this entry shows the picture at once.
-        if (row == hovered && QToolTip::isVisible()) {
-            QToolTip::showText(QCursor::pos(), list_->item(row)->toolTip(), list_->viewport(),
-                               list_->visualItemRect(list_->item(row)));
-        }
+    if (hovered >= 0 && hovered < entries_.count() && entries_.at(hovered).path == path &&
+        QToolTip::isVisible()) {
+        QToolTip::showText(QCursor::pos(), list_->item(hovered)->toolTip(), list_->viewport(),
+                           list_->visualItemRect(list_->item(hovered)));
     }
 }

@@ -5,17 +5,33 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QListWidgetItem>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 class BookEntries;
 class BookOwner;
 class BookThumbnails;
 class ElasticPanel;
+class BookMarks;
 class QListWidget;
 class QPoint;
 
-// The marks of the movie book's entries, kept on List1's items (row n is entry n): what
+// An entry of List1. Its marks, tooltip and accessible description are asked of the
+// book's marks each time: a list item's data set anew has the list lay out all its rows
+// again, which a book of a thousand entries whose files are being looked at cannot afford.
+class MarkedItem : public QListWidgetItem
+{
+public:
+    MarkedItem(const QString& title, const BookMarks* marks);
+    QVariant data(int role) const override;
+
+private:
+    QPointer<const BookMarks> marks_;
+};
+
+// The marks of the movie book's entries, shown on List1's items (row n is entry n): what
 // the player keeps of each file (watched, where it was left, its length), heard again
 // whenever that changes, and whether the file is there. That is asked of the file
 // system off the GUI thread, one stat per entry, when the book loads and whenever it
@@ -52,6 +68,9 @@ public:
     }
     // Sets the entry's watched mark to the other state, through the player.
     void toggleWatched(int row);
+    // What the item of this row shows for one of the marks' roles (entrymarks.h), its
+    // tooltip or its accessible description; an invalid value for any other role.
+    QVariant markData(int row, int role) const;
 
     // Tests stand in for the file system here; an empty one restores the stat.
     static void setLookForTests(PresenceLook look);

@@ -135,8 +135,9 @@ config::config(BookOwner* owner)
     // first control made: a typed letter or a blank must not land on bubble help.
     CUAToolButton4_->setFocus();
 
-    loadBook();
+    // The marks first: each item loaded asks them what it shows.
     marks_ = new BookMarks(this, List1_, VSElastic1_, entries_, player_ != nullptr ? owner_ : nullptr);
+    loadBook();
 }
 
 config::~config() = default;
@@ -209,7 +210,7 @@ void config::loadBook()
     readOnlyReason_ = opened.readOnlyReason;
     entries_.load(opened.entries, opened.tail, kMovieSlots);
     for (const MovieEntry& entry : entries_.shown()) {
-        List1_->addItem(ListedTitle(entry.title));
+        List1_->addItem(new MarkedItem(ListedTitle(entry.title), marks_));
     }
     writePaths();
 
@@ -346,7 +347,7 @@ void config::addEntry()
 void config::appendEntry(const MovieEntry& entry)
 {
     entries_.append(entry);
-    List1_->addItem(ListedTitle(entry.title));
+    List1_->addItem(new MarkedItem(ListedTitle(entry.title), marks_));
     writePaths();
     // A new entry at the end of a long list is shown, not left below its last line.
     List1_->scrollToItem(List1_->item(List1_->count() - 1));

@@ -19,7 +19,7 @@ enum class FilePresence { Unknown, Present, Missing, NotReachable };
 FilePresence LookAtEntryFile(const QByteArray& path);
 using PresenceLook = std::function<FilePresence(const QByteArray& path)>;
 
-// The marks of an entry, as its list item holds them for the delegate that draws them.
+// The marks of an entry, as its list item answers them to the delegate that draws them.
 inline constexpr int kWatchedRole = Qt::UserRole + 1;
 // The share played (0 to 1) of a file with a kept place; -1 for none.
 inline constexpr int kPlayedShareRole = Qt::UserRole + 2;

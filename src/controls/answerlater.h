@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // Runs `work` on a thread of its own and hands its result to `answered` on the
@@ -49,4 +51,55 @@ void AnswerLater(QObject* receiver, int patienceMs, std::function<Result()> work
             },
             Qt::QueuedConnection);
     }).detach();
+}
+
+// A new pool of this many threads for AnswerLaterOn, never destroyed: a pool waits for
+// its threads when it goes, and one of them may be held by work that never returns.
+QThreadPool& NewPatientPool(int threads);
+
+// Lends `pool` one thread more (`count` 1) or takes it back (-1).
+void LendThread(QThreadPool& pool, int count);
+
+// As AnswerLater, on a thread of `pool`, so that many short pieces of work reuse a few
+// threads instead of starting one each. Work still running when the patience runs out
+// lends the pool a thread until it returns, so that it holds only its own thread.
+template <typename Result>
+void AnswerLaterOn(QThreadPool& pool, QObject* receiver, int patienceMs, std::function<Result()> work,
+                   Result fallback, std::function<void(const Result&)> answered)
+{
+    enum State : int { kRunning, kFinished, kLent };
+    struct Pending
+    {
+        std::atomic<bool> done{false};
+        std::atomic<int> state{kRunning};
+        QPointer<QObject> receiver;
+        std::function<void(const Result&)> answer;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->receiver = receiver;
+    pending->answer = std::move(answered);
+    QTimer::singleShot(patienceMs, receiver, [pending, &pool, fallback = std::move(fallback)] {
+        if (!pending->done.exchange(true)) {
+            pending->answer(fallback);
+        }
+        int running = kRunning;
+        if (pending->state.compare_exchange_strong(running, kLent)) {
+            LendThread(pool, 1);
+        }
+    });
+    pool.start([pending, &pool, work = std::move(work)] {
+        Result result = work();
+        int running = kRunning;
+        if (!pending->state.compare_exchange_strong(running, kFinished)) {
+            LendThread(pool, -1);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pending, result = std::move(result)] {
+                if (pending->receiver != nullptr && !pending->done.exchange(true)) {
+                    pending->answer(result);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }

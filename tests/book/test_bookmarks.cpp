@@ -6,6 +6,7 @@
 #include "base/thumbnailcache.h"
 #include "book/bookmarks.h"
 #include "book/config.h"
+#include "book/markdelegate.h"
 #include "book/movielist.h"
 #include "controls/elasticpanel.h"
 #include "support/testsupport.h"
@@ -84,6 +85,19 @@ struct HangingLook
     }
 };
 
+// The marks' delegate, counting the rows whose size the list asks: a layout asks them all.
+class CountingDelegate final : public MarkDelegate
+{
+public:
+    using MarkDelegate::MarkDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++asked;
+        return MarkDelegate::sizeHint(option, index);
+    }
+    mutable int asked = 0;
+};
+
 QString Tip(const config& book, int row)
 {
     return book.List1()->item(row)->toolTip();
@@ -105,6 +119,7 @@ private Q_SLOTS:
     void marksFollowThePlayerWhileOpen();
     void movedFileIsMissingOnceTheBookIsBack();
     void deadPathDoesNotFreezeTheBook();
+    void marksComingInDoNotLayOutTheListAgain();
     void menuAndWMarkThroughThePlayer();
     void tooltipShowsThePictureOfTheEntryPointedAt();
 
@@ -297,6 +312,30 @@ void BookMarksTest::deadPathDoesNotFreezeTheBook()
     hang->release();
     QTest::qWait(100);
     QCOMPARE(book->marks()->presence(entries.at(0).path), FilePresence::NotReachable);
+}
+
+void BookMarksTest::marksComingInDoNotLayOutTheListAgain()
+{
+    // Every file missing: each answer changes a mark, the title's colour and the tooltip.
+    QList<MovieEntry> entries;
+    for (int number = 0; number < 300; ++number) {
+        entries.append(
+            {"Gone " + QByteArray::number(number), "/gone/" + QByteArray::number(number) + ".mkv"});
+    }
+    config* book = openBook(entries);
+    QSignalSpy looked(book->marks(), &BookMarks::looked);
+    auto* delegate = new CountingDelegate(book->List1());
+    book->List1()->setItemDelegate(delegate);
+    book->show();
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    QTRY_COMPARE(looked.size(), entries.size());
+    QTest::qWait(50);
+    // Laid out once when shown; the marks then only repaint the rows in view.
+    const int laidOut = delegate->asked;
+    QVERIFY2(laidOut < 2 * entries.size(), qPrintable(QString::number(laidOut)));
+    QCOMPARE(static_cast<FilePresence>(book->List1()->item(299)->data(kPresenceRole).toInt()),
+             FilePresence::Missing);
+    QVERIFY(Tip(*book, 299).contains(QStringLiteral("the file is missing")));
 }
 
 void BookMarksTest::menuAndWMarkThroughThePlayer()
