@@ -4,6 +4,8 @@
 //                        and quits (bench_play measures it against the stand-alone player)
 //   bench_player --fullscreen FILE
 //                        the same in full screen, as the F key shows it
+//   bench_player --play-after MS FILE
+//                        presses play MS after the first picture rather than at once
 //   bench_player --idle  stays, with no clip, until its window is closed (bench_idle)
 
 #include "base/paths.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <clocale>
@@ -28,10 +31,12 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const bool fullScreen = argc == 3 && std::strcmp(argv[1], "--fullscreen") == 0;
-    if (argc != 2 && !fullScreen) {
-        std::fprintf(stderr, "usage: %s [--fullscreen] FILE | --idle\n", argv[0]);
+    const bool delayed = argc == 4 && std::strcmp(argv[1], "--play-after") == 0;
+    if (argc != 2 && !fullScreen && !delayed) {
+        std::fprintf(stderr, "usage: %s [--fullscreen | --play-after MS] FILE | --idle\n", argv[0]);
         return 2;
     }
+    const int playAfterMs = delayed ? std::atoi(argv[2]) : 0;
     const char* file = argv[argc - 1];
     bench::QuietMessages messages;
     QTemporaryDir folder;
@@ -68,10 +73,12 @@ int main(int argc, char* argv[])
     int painted = 0;
     bool played = false;
     // Played as a user plays it: the clip opens paused, and play is pressed once its
-    // first picture shows.
+    // first picture shows, or a while after it.
     QObject::connect(video, &VideoWindow::framePainted, &player, [&] {
-        if (++painted == 1) {
+        if (++painted == 1 && playAfterMs == 0) {
             video->play();
+        } else if (painted == 1) {
+            QTimer::singleShot(playAfterMs, video, &VideoWindow::play);
         }
     });
     QObject::connect(video, &VideoWindow::failed, &player, [] { QApplication::exit(1); });

@@ -5,6 +5,8 @@
 #   scripts/bench.sh --quick    each benchmark once on tiny inputs: checks they work, proves nothing
 #   scripts/bench.sh --runs N   N measured runs of each side (default 7)
 # FLICKBIN_BUILD_DIR picks another build folder (default build/).
+# FLICKBIN_BENCH_SCREENS (default 3840x2160,1920x1080) and FLICKBIN_BENCH_PLAY_AFTER (milliseconds,
+# default 300,1500,10000) set the screens and the delays before play of bench_playat.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FLICKBIN_BUILD_DIR:-$root/build}
@@ -16,8 +18,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
   cmake -S "$root" -B "$build" -DFLICKBIN_BUILD_BENCH=ON >/dev/null
 fi
-benchmarks=(bench_startup bench_idle bench_open bench_seek bench_play bench_memory bench_book bench_firstuse
-            bench_bookfind bench_preview)
+benchmarks=(bench_startup bench_idle bench_open bench_seek bench_play bench_playat bench_memory bench_book
+            bench_firstuse bench_bookfind bench_preview)
 targets=$(cmake --build "$build" --target help 2>/dev/null || true)
 present=()
 for b in "${benchmarks[@]}" bench_chooser; do
@@ -51,7 +53,12 @@ echo "|---|---:|---|---:|---|---|"
 failed=0
 for b in "${benchmarks[@]}"; do
   [ -x "$bin/$b" ] || continue
-  if ! "$bin/$b" "${args[@]}" 2>"$logs/$b.err"; then
+  extra=()
+  if [ "$b" = bench_playat ]; then
+    [ -n "${FLICKBIN_BENCH_SCREENS:-}" ] && extra+=(--screens "$FLICKBIN_BENCH_SCREENS")
+    [ -n "${FLICKBIN_BENCH_PLAY_AFTER:-}" ] && extra+=(--play-after "$FLICKBIN_BENCH_PLAY_AFTER")
+  fi
+  if ! "$bin/$b" "${args[@]}" "${extra[@]}" 2>"$logs/$b.err"; then
     echo "| $b failed: $(tail -n 1 "$logs/$b.err") | | | | | |"
     failed=1
   fi

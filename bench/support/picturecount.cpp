@@ -189,6 +189,7 @@ PictureCount CountPictures(const std::vector<RecordedDrawing>& drawings, int pic
     }
     count.width = static_cast<int>(Median(widths));
     count.height = static_cast<int>(Median(heights));
+    count.times = std::move(times);
     return count;
 }
 

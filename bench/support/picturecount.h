@@ -71,6 +71,8 @@ struct PictureCount
     // median of them.
     int width = 0;
     int height = 0;
+    // When each picture was heard of, in order.
+    std::vector<double> times;
 };
 
 PictureCount CountPictures(const std::vector<RecordedDrawing>& drawings, int pictureWidth, int pictureHeight,
