@@ -15,6 +15,59 @@
 #include <mutex>
 #include <thread>
 
+namespace answerlater {
+
+// One piece of work's answer: whichever comes first, the work's result or the end of the
+// wait, is handed over, once.
+template <typename Result> struct Pending
+{
+    enum State : int { kRunning, kFinished, kLent };
+    std::atomic<bool> done{false};
+    // Whether the work has returned, or lent its pool a thread because it had not in time.
+    std::atomic<int> state{kRunning};
+    QPointer<QObject> receiver;
+    std::function<void(const Result&)> answer;
+};
+
+// Starts the wait: after `patienceMs`, `fallback` is the answer unless the work's came
+// first; `waitEnded` is then called whatever the answer was.
+template <typename Result>
+std::shared_ptr<Pending<Result>> StartWaiting(QObject* receiver, int patienceMs, Result fallback,
+                                              std::function<void(const Result&)> answered,
+                                              std::function<void(Pending<Result>&)> waitEnded = {})
+{
+    auto pending = std::make_shared<Pending<Result>>();
+    pending->receiver = receiver;
+    pending->answer = std::move(answered);
+    QTimer::singleShot(patienceMs, receiver,
+                       [pending, fallback = std::move(fallback), waitEnded = std::move(waitEnded)] {
+                           if (!pending->done.exchange(true)) {
+                               pending->answer(fallback);
+                           }
+                           if (waitEnded) {
+                               waitEnded(*pending);
+                           }
+                       });
+    return pending;
+}
+
+// Hands the work's result over on the receiver's thread, unless the wait ended first.
+// The receiver is only looked at on its own thread; the application object outlives
+// every window.
+template <typename Result> void Deliver(const std::shared_ptr<Pending<Result>>& pending, Result result)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pending, result = std::move(result)] {
+            if (pending->receiver != nullptr && !pending->done.exchange(true)) {
+                pending->answer(result);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace answerlater
+
 // Runs `work` on a thread of its own and hands its result to `answered` on the
 // receiver's thread; once `patienceMs` have passed without one, `answered` gets
 // `fallback` instead. Called at most once, and never after the receiver has gone. Work
@@ -23,34 +76,9 @@ template <typename Result>
 void AnswerLater(QObject* receiver, int patienceMs, std::function<Result()> work, Result fallback,
                  std::function<void(const Result&)> answered)
 {
-    struct Pending
-    {
-        std::atomic<bool> done{false};
-        QPointer<QObject> receiver;
-        std::function<void(const Result&)> answer;
-    };
-    auto pending = std::make_shared<Pending>();
-    pending->receiver = receiver;
-    pending->answer = std::move(answered);
-    // Whichever comes first answers: the work, or the end of the wait.
-    QTimer::singleShot(patienceMs, receiver, [pending, fallback = std::move(fallback)] {
-        if (!pending->done.exchange(true)) {
-            pending->answer(fallback);
-        }
-    });
-    std::thread([pending, work = std::move(work)] {
-        Result result = work();
-        // The receiver is only looked at on its own thread; the application object
-        // outlives every window.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [pending, result = std::move(result)] {
-                if (pending->receiver != nullptr && !pending->done.exchange(true)) {
-                    pending->answer(result);
-                }
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    auto pending =
+        answerlater::StartWaiting<Result>(receiver, patienceMs, std::move(fallback), std::move(answered));
+    std::thread([pending, work = std::move(work)] { answerlater::Deliver(pending, work()); }).detach();
 }
 
 // A new pool of this many threads for AnswerLaterOn, never destroyed: a pool waits for
@@ -67,39 +95,20 @@ template <typename Result>
 void AnswerLaterOn(QThreadPool& pool, QObject* receiver, int patienceMs, std::function<Result()> work,
                    Result fallback, std::function<void(const Result&)> answered)
 {
-    enum State : int { kRunning, kFinished, kLent };
-    struct Pending
-    {
-        std::atomic<bool> done{false};
-        std::atomic<int> state{kRunning};
-        QPointer<QObject> receiver;
-        std::function<void(const Result&)> answer;
-    };
-    auto pending = std::make_shared<Pending>();
-    pending->receiver = receiver;
-    pending->answer = std::move(answered);
-    QTimer::singleShot(patienceMs, receiver, [pending, &pool, fallback = std::move(fallback)] {
-        if (!pending->done.exchange(true)) {
-            pending->answer(fallback);
-        }
-        int running = kRunning;
-        if (pending->state.compare_exchange_strong(running, kLent)) {
-            LendThread(pool, 1);
-        }
-    });
+    using Pending = answerlater::Pending<Result>;
+    auto pending = answerlater::StartWaiting<Result>(
+        receiver, patienceMs, std::move(fallback), std::move(answered), [&pool](Pending& waited) {
+            int running = Pending::kRunning;
+            if (waited.state.compare_exchange_strong(running, Pending::kLent)) {
+                LendThread(pool, 1);
+            }
+        });
     pool.start([pending, &pool, work = std::move(work)] {
         Result result = work();
-        int running = kRunning;
-        if (!pending->state.compare_exchange_strong(running, kFinished)) {
+        int running = Pending::kRunning;
+        if (!pending->state.compare_exchange_strong(running, Pending::kFinished)) {
             LendThread(pool, -1);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [pending, result = std::move(result)] {
-                if (pending->receiver != nullptr && !pending->done.exchange(true)) {
-                    pending->answer(result);
-                }
-            },
-            Qt::QueuedConnection);
+        answerlater::Deliver(pending, std::move(result));
     });
 }
