@@ -270,13 +270,7 @@ int main(int argc, char* argv[])
     // A quick run plays the small committed clip, windowed and in full screen.
     std::vector<Clip> clips;
     if (options.quick) {
-        Clip small;
-        small.name = QStringLiteral("clip-176x144.mkv");
-        small.title = QStringLiteral("the 2 s 176 x 144 clip");
-        small.path = QDir(ClipsFolder()).filePath(small.name);
-        small.width = 176;
-        small.height = 144;
-        clips.push_back(small);
+        clips.push_back(SmallClip());
     } else {
         const QStringList only =
             qEnvironmentVariable("BENCH_CLIPS").split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -284,13 +278,7 @@ int main(int argc, char* argv[])
             if (!only.isEmpty() && !only.contains(bench.name)) {
                 continue;
             }
-            Clip clip;
-            clip.name = bench.name;
-            clip.title = bench.title;
-            clip.path = MakeBenchClip(media, bench);
-            clip.width = bench.width;
-            clip.height = bench.height;
-            clips.push_back(clip);
+            clips.push_back(MadeClip(media, bench));
         }
     }
     for (Clip& clip : clips) {

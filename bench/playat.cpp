@@ -11,7 +11,9 @@
 //   the time from the press to the next picture, the longest gap between pictures in the
 //   first second after the press, and the frames dropped. bench_player presses play that
 //   long after its first frame is painted; mpv starts paused and a script of its own
-//   unpauses it that long after its first frame.
+//   unpauses it that long after its first frame. The press is reckoned from the first
+//   picture as the server shows it, so a player that hears of its first frame before the
+//   server shows it is seen pressing early, and answering sooner than it did.
 // - A busy machine: the 1080p60 and 2160p30 clips windowed at their own size, played at
 //   once, with N - 2 threads (N the cores) spinning beside them in this process. Measured:
 //   the frames dropped, and the longest gap between pictures.
@@ -158,6 +160,20 @@ QString DroppedCell(const std::vector<double>& dropped, int frames)
         .arg(*most, 0, 'f', 0);
 }
 
+// Frames dropped: the counts, judged by the rule of no more than mpv's in the median and
+// in the run that dropped most.
+void PrintDropped(const QString& what, const Side& ours, const Side& peer, const Clip& clip, bool quick)
+{
+    const std::vector<double> oursDropped = Column(ours, &Run::dropped);
+    const std::vector<double> peerDropped = Column(peer, &Run::dropped);
+    PrintJudged(what +
+                    QStringLiteral(": frames dropped (median of %1, fewest to most)").arg(ours.runs.size()),
+                DroppedCell(oursDropped, clip.frames),
+                peer.name + QStringLiteral(": ") + DroppedCell(peerDropped, clip.frames),
+                QStringLiteral("<= mpv's, median and most"),
+                Median(oursDropped) <= Median(peerDropped) && Most(oursDropped) <= Most(peerDropped), quick);
+}
+
 std::vector<Side> Sides(const Clip& clip, int playAfterMs, const QString& script)
 {
     std::vector<Side> sides(2);
@@ -224,14 +240,7 @@ void PlayLater(const Clip& clip, QSize screenSize, int playAfterMs, const QStrin
         what + QStringLiteral(": longest gap in the first second (worst of %1)").arg(ours.runs.size()),
         Ms(oursGap), peer.name + QStringLiteral(": ") + Ms(peerGap),
         QStringLiteral("<= 2 frame periods (%1)").arg(Ms(2 * period)), oursGap <= 2 * period, options.quick);
-    const std::vector<double> oursDropped = Column(ours, &Run::dropped);
-    const std::vector<double> peerDropped = Column(peer, &Run::dropped);
-    PrintJudged(what + QStringLiteral(": frames dropped (") + runs + QStringLiteral(", fewest to most)"),
-                DroppedCell(oursDropped, clip.frames),
-                peer.name + QStringLiteral(": ") + DroppedCell(peerDropped, clip.frames),
-                QStringLiteral("<= mpv's, median and most"),
-                Median(oursDropped) <= Median(peerDropped) && Most(oursDropped) <= Most(peerDropped),
-                options.quick);
+    PrintDropped(what, ours, peer, clip, options.quick);
 }
 
 // Threads that keep every core but two busy while they stand.
@@ -290,15 +299,7 @@ void PlayBusy(const Clip& clip, const Options& options)
     const Side& ours = sides[0];
     const Side& peer = sides[1];
     const QString what = QStringLiteral("Play %1 windowed beside %2 busy threads").arg(clip.title).arg(busy);
-    const std::vector<double> oursDropped = Column(ours, &Run::dropped);
-    const std::vector<double> peerDropped = Column(peer, &Run::dropped);
-    const QString runs = QStringLiteral("median of %1, fewest to most").arg(ours.runs.size());
-    PrintJudged(what + QStringLiteral(": frames dropped (") + runs + QLatin1Char(')'),
-                DroppedCell(oursDropped, clip.frames),
-                peer.name + QStringLiteral(": ") + DroppedCell(peerDropped, clip.frames),
-                QStringLiteral("<= mpv's, median and most"),
-                Median(oursDropped) <= Median(peerDropped) && Most(oursDropped) <= Most(peerDropped),
-                options.quick);
+    PrintDropped(what, ours, peer, clip, options.quick);
     const double period = 1000.0 / clip.rate;
     const double oursGap = Most(Column(ours, &Run::longestGapMs));
     const double peerGap = Most(Column(peer, &Run::longestGapMs));
@@ -328,12 +329,7 @@ Clip BenchClipNamed(const QString& media, const QString& name)
 {
     for (const BenchClip& bench : BenchClips()) {
         if (bench.name == name) {
-            Clip clip;
-            clip.name = bench.name;
-            clip.title = bench.title;
-            clip.path = MakeBenchClip(media, bench);
-            clip.width = bench.width;
-            clip.height = bench.height;
+            Clip clip = MadeClip(media, bench);
             Probe(clip);
             return clip;
         }
@@ -370,12 +366,7 @@ int main(int argc, char* argv[])
 
     if (options.quick) {
         // The small committed clip, on one screen: keeps the program working.
-        Clip small;
-        small.name = QStringLiteral("clip-176x144.mkv");
-        small.title = QStringLiteral("the 2 s 176 x 144 clip");
-        small.path = QDir(ClipsFolder()).filePath(small.name);
-        small.width = 176;
-        small.height = 144;
+        Clip small = SmallClip();
         Probe(small);
         PlayLater(small, QSize(640, 480), 300, script, options);
         PlayBusy(small, options);

@@ -1,5 +1,6 @@
 #include "support/playclips.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <xcb/xcb.h>
@@ -9,6 +10,28 @@
 #include <cstdlib>
 
 namespace bench {
+
+Clip MadeClip(const QString& media, const BenchClip& bench)
+{
+    Clip clip;
+    clip.name = bench.name;
+    clip.title = bench.title;
+    clip.path = MakeBenchClip(media, bench);
+    clip.width = bench.width;
+    clip.height = bench.height;
+    return clip;
+}
+
+Clip SmallClip()
+{
+    Clip small;
+    small.name = QStringLiteral("clip-176x144.mkv");
+    small.title = QStringLiteral("the 2 s 176 x 144 clip");
+    small.path = QDir(ClipsFolder()).filePath(small.name);
+    small.width = 176;
+    small.height = 144;
+    return small;
+}
 
 void Probe(Clip& clip)
 {

@@ -3,6 +3,7 @@
 // What the playing benchmarks share: the clips as probed, and a window manager on the
 // private X server.
 
+#include "support/benchclips.h"
 #include "support/benchsupport.h"
 
 #include <QString>
@@ -19,6 +20,12 @@ struct Clip
     int frames = 0; // as the file holds them
     double rate = 0;
 };
+
+// The benchmark clip, made in the media folder on first use.
+Clip MadeClip(const QString& media, const BenchClip& bench);
+
+// The 2 s 176 x 144 clip committed with the tests, for the quick runs.
+Clip SmallClip();
 
 // The video stream's frames (its packets, without decoding) and frame rate; ends the
 // program when they cannot be counted.
