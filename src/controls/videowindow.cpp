@@ -47,7 +47,7 @@ VideoWindow::VideoWindow(QWidget* parent)
 void VideoWindow::connectPlayBar()
 {
     connect(playBar_, &PlayBar::playRequested, this, &VideoWindow::play);
-    connect(playBar_, &PlayBar::stopRequested, this, &VideoWindow::stop);
+    connect(playBar_, &PlayBar::stopRequested, this, &VideoWindow::pause);
     connect(playBar_, &PlayBar::seekRequested, this, &VideoWindow::seekTo);
     connect(playBar_, &PlayBar::seekByRequested, this, &VideoWindow::seekRelative);
     connect(playBar_, &PlayBar::volumeChosen, this, &VideoWindow::setVolume);
@@ -248,7 +248,7 @@ void VideoWindow::play()
     engine_->setPaused(false);
 }
 
-void VideoWindow::stop()
+void VideoWindow::pause()
 {
     if (engine_) {
         engine_->setPaused(true);
@@ -257,7 +257,7 @@ void VideoWindow::stop()
 
 void VideoWindow::togglePlay()
 {
-    playing_ ? stop() : play();
+    playing_ ? pause() : play();
 }
 
 bool VideoWindow::canSeek() const
@@ -287,7 +287,7 @@ void VideoWindow::seekToLastPicture()
         return;
     }
     placeBeforeLastPicture_ = keptPlace();
-    stop();
+    pause();
     // Paused there, the engine does not reach the end: the clip has not ended.
     position_ = duration_;
     engine_->seek(duration_);

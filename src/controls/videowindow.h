@@ -80,7 +80,7 @@ public:
     bool isPictureMoving() const { return pictureMoving_; }
     bool isAtEnd() const { return atEnd_; }
     void play();
-    void stop();
+    void pause();
     void togglePlay();
 
     // Moves the position by the given seconds, or to a time, within the clip.
@@ -169,7 +169,6 @@ public:
     // Filling: the control no longer sizes itself to the picture; its owner sizes it,
     // and the picture is scaled to fill it, keeping its aspect (a full screen).
     void setFilling(bool filling);
-    bool isFilling() const { return filling_; }
     // Shows or hides the play bar. Hidden, the picture takes the whole control.
     void setChromeVisible(bool visible);
     bool isChromeVisible() const { return chromeVisible_; }

@@ -117,7 +117,7 @@ void VideoWindow::setAtEnd(bool engineAtEnd, bool seekedToEnd)
     updatePictureMoving();
     refreshPositionBar();
     if (atEnd) {
-        stop();
+        pause();
         Q_EMIT endReached();
     }
 }

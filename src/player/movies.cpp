@@ -151,7 +151,7 @@ movies::movies(QWidget* parent)
             .volume = [this] { return MCIWnd1_->settings().volume / 1000.0; },
             .rate = [this] { return MCIWnd1_->settings().speed / 1000.0; },
             .play = [this] { MCIWnd1_->play(); },
-            .pause = [this] { MCIWnd1_->stop(); },
+            .pause = [this] { MCIWnd1_->pause(); },
             .seekTo = [this](double seconds) { MCIWnd1_->seekTo(seconds); },
             .setVolume = [this](double volume) { MCIWnd1_->setVolume(qRound(volume * 1000.0)); },
             .setRate = [this](double rate) { MCIWnd1_->setSpeed(qRound(rate * 1000.0)); },

@@ -266,7 +266,7 @@ void VideoWindowTest::theScreenShowsTheFrameAndNothingBeside()
 
     video_->play();
     QTRY_VERIFY_WITH_TIMEOUT(video_->positionBar()->value() >= 400, kLoadTimeoutMs);
-    video_->stop();
+    video_->pause();
     QTRY_VERIFY_WITH_TIMEOUT(!video_->isPlaying(), kLoadTimeoutMs);
     QTest::qWait(200);
 
@@ -967,7 +967,7 @@ void VideoWindowTest::theLastPictureIsALookNotTheEnd()
     QVERIFY(loaded.wait(kLoadTimeoutMs));
     video_->play();
     QTRY_VERIFY_WITH_TIMEOUT(video_->isPlaying(), kLoadTimeoutMs);
-    video_->stop();
+    video_->pause();
     QTRY_VERIFY_WITH_TIMEOUT(!video_->isPlaying(), kLoadTimeoutMs);
     const double place = video_->position();
 

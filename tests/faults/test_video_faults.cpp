@@ -369,7 +369,7 @@ void VideoFaultsTest::hostileInput()
         video_->play();
         QTRY_VERIFY_WITH_TIMEOUT(video_->isPlaying(), kOutcomeTimeoutMs);
         QTest::qWait(kNetworkGraceMs);
-        video_->stop();
+        video_->pause();
     }
     const QStringList opened = stopWatching();
 

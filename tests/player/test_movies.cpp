@@ -789,7 +789,7 @@ void MoviesTest::fullScreenHidesTheRowWhilePlaying()
     QTRY_VERIFY_WITH_TIMEOUT(!player.isChromeShown(), 5000);
 
     // Pausing brings them back; leaving full screen shows them for good.
-    video->stop();
+    video->pause();
     QVERIFY(player.isChromeShown());
     video->play();
     QTRY_VERIFY_WITH_TIMEOUT(!player.isChromeShown(), 5000);

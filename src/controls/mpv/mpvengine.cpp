@@ -73,7 +73,7 @@ void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArra
     // Queued before the load, and carried out in that order; each file starts with its
     // subtitles and sound as it was made.
     int pause = 1;
-    mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &pause);
+    mpv_set_property_async(mpv_, 0, mpvname::kPause, MPV_FORMAT_FLAG, &pause);
     setDelays(0.0, 0.0);
     current_ = {};
     current_.path = path;
@@ -121,7 +121,7 @@ void MpvEngine::close()
 void MpvEngine::setPaused(bool paused)
 {
     int flag = paused ? 1 : 0;
-    mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+    mpv_set_property_async(mpv_, 0, mpvname::kPause, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvEngine::seek(double seconds)
@@ -260,7 +260,7 @@ void MpvEngine::askLanding()
 {
     if (landing_ && !seeking()) {
         landing_ = false;
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplySeekLanded), "time-pos",
+        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplySeekLanded), mpvname::kTimePos,
                                MPV_FORMAT_DOUBLE);
     }
 }
@@ -289,11 +289,13 @@ void MpvEngine::handle(const mpv_event& event)
             break;
         }
         current_.opened = true;
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTrack), "current-tracks/video",
+        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyVideoTrack), "current-tracks/video",
                                MPV_FORMAT_NODE);
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTracks), "track-list", MPV_FORMAT_NODE);
+        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTrackList), mpvname::kTrackList,
+                               MPV_FORMAT_NODE);
         mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTitle), "media-title", MPV_FORMAT_STRING);
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyDuration), "duration", MPV_FORMAT_DOUBLE);
+        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyDuration), mpvname::kDuration,
+                               MPV_FORMAT_DOUBLE);
         break;
     case MPV_EVENT_HOOK: {
         const auto* hook = static_cast<const mpv_event_hook*>(event.data);
@@ -381,7 +383,7 @@ void MpvEngine::handleProperty(const mpv_event_property& property, uint64_t id)
 {
     if (id == kAudioChoice || id == kSubtitleChoice) {
         if (current_.loaded) {
-            mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTracks), "track-list",
+            mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTrackList), mpvname::kTrackList,
                                    MPV_FORMAT_NODE);
         }
         return;

@@ -1,4 +1,5 @@
 #include "controls/mpv/mpvnodes.h"
+#include "controls/mpv/mpvproperties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,8 +64,8 @@ VideoFormat MakeFormat(QSize unturned, int rotation, bool still)
 
 TrackPicture TrackPictureOf(const mpv_node& track)
 {
-    const double width = NodeNumber(Find(track, "demux-w"), 0.0);
-    const double height = NodeNumber(Find(track, "demux-h"), 0.0);
+    const double width = NodeNumber(Find(track, mpvname::kTrackWidth), 0.0);
+    const double height = NodeNumber(Find(track, mpvname::kTrackHeight), 0.0);
     double aspect = NodeNumber(Find(track, "demux-par"), 1.0);
     if (!(aspect > 0.01 && aspect < 100.0)) {
         aspect = 1.0;

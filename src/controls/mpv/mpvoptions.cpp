@@ -1,4 +1,5 @@
 #include "controls/mpv/mpvoptions.h"
+#include "controls/mpv/mpvproperties.h"
 
 #include "controls/mpv/mpvlog.h"
 #include "controls/mpv/mpvnodes.h"
@@ -32,7 +33,7 @@ QList<EngineOption> EmbeddedPlayerOptions()
         {"input-builtin-bindings", "no"},
         {"input-vo-keyboard", "no"},
         {"input-cursor", "no"},
-        {"osd-level", "0"},
+        {mpvname::kOsdLevel, "0"},
         {"access-references", "no", kSafety},
         // A file may still ask the demuxer to open more: a stream description
         // names network sockets, a playlist segments on servers. Only local
@@ -49,8 +50,8 @@ QList<EngineOption> EmbeddedPlayerOptions()
         {"stop-screensaver", "no"},
         {"hwdec", "no"},
         // Until a clip's own count is chosen as it opens.
-        {"vd-lavc-threads", "2"},
-        {"zimg-threads", "2"},
+        {mpvname::kDecoderThreads, "2"},
+        {mpvname::kConverterThreads, "2"},
         // Frames go to the window, never to a window of libmpv's own.
         {"vo", "libmpv", kSafety},
         // libmpv's own list, less SDL: it only wraps these same systems again, and where
@@ -60,7 +61,7 @@ QList<EngineOption> EmbeddedPlayerOptions()
         {"audio-fallback-to-null", "yes"},
         {"idle", "yes"},
         {"keep-open", "yes"},
-        {"pause", "yes"},
+        {mpvname::kPause, "yes"},
     };
 }
 

@@ -1,4 +1,5 @@
 #include "controls/mpv/mpvpreview.h"
+#include "controls/mpv/mpvproperties.h"
 
 #include "controls/mpv/mpvrenderer.h"
 
@@ -29,10 +30,10 @@ QList<EngineOption> PreviewOptions()
 {
     QList<EngineOption> options = EmbeddedPlayerOptions();
     options += {
-        {"aid", "no"},
-        {"sid", "no"},
+        {mpvname::kAudioTrack, "no"},
+        {mpvname::kSubtitleTrack, "no"},
         {"ao", "null"},
-        {"osd-level", "0"},
+        {mpvname::kOsdLevel, "0"},
         {"osd-bar", "no"},
         {"hr-seek", "no"},
         {"cache", "no"},
@@ -41,8 +42,8 @@ QList<EngineOption> PreviewOptions()
         {"demuxer-readahead-secs", "0"},
         // Two: from a file's first key frame libmpv decodes on for a while before the
         // picture comes (a fifth of a second at 1080p on one thread).
-        {"vd-lavc-threads", "2"},
-        {"zimg-threads", "1"},
+        {mpvname::kDecoderThreads, "2"},
+        {mpvname::kConverterThreads, "1"},
         // Invisible at this size, and a fifth or so of the decoding.
         {"vd-lavc-skiploopfilter", "all"},
         // Otherwise libmpv holds the first picture after a seek back until it has

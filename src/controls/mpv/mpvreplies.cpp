@@ -25,7 +25,7 @@ void MpvEngine::takeReply(const mpv_event& event)
         }
         return;
     }
-    if (kind == kReplyTracks) {
+    if (kind == kReplyTrackList) {
         if (answered && property->format == MPV_FORMAT_NODE) {
             takeTracks(TracksOf(*static_cast<const mpv_node*>(property->data)));
         }
@@ -40,7 +40,7 @@ void MpvEngine::takeReply(const mpv_event& event)
                              : QString();
         return;
     }
-    if (kind == kReplyTrack) {
+    if (kind == kReplyVideoTrack) {
         current_.format = {};
         if (answered && property->format == MPV_FORMAT_NODE) {
             const TrackPicture picture = TrackPictureOf(*static_cast<const mpv_node*>(property->data));

@@ -10,8 +10,8 @@
 // What is asked for comes back as a reply event, tagged with the file's entry and what
 // was asked.
 enum ReplyKind : uint64_t {
-    kReplyTrack = 1,
-    kReplyTracks,
+    kReplyVideoTrack = 1,
+    kReplyTrackList,
     kReplyTitle,
     kReplyDuration,
     kReplySeekQueued,

@@ -1,4 +1,5 @@
 #include "controls/mpv/workerthreads.h"
+#include "controls/mpv/mpvproperties.h"
 
 #include "controls/mpv/mpvlog.h"
 #include "controls/mpv/mpvnodes.h"
@@ -90,8 +91,8 @@ ClipLoad VideoLoadOf(const mpv_node& trackList)
             continue;
         }
         ClipLoad load;
-        load.width = PictureLength(NodeNumber(Find(track, "demux-w"), 0.0));
-        load.height = PictureLength(NodeNumber(Find(track, "demux-h"), 0.0));
+        load.width = PictureLength(NodeNumber(Find(track, mpvname::kTrackWidth), 0.0));
+        load.height = PictureLength(NodeNumber(Find(track, mpvname::kTrackHeight), 0.0));
         load.framesPerSecond = NodeNumber(Find(track, "demux-fps"), 0.0);
         load.codec = NodeText(Find(track, "codec")).toUtf8();
         return load;
@@ -102,14 +103,14 @@ ClipLoad VideoLoadOf(const mpv_node& trackList)
 void SetWorkerThreads(mpv_handle* mpv, int cores)
 {
     mpv_node list{};
-    if (mpv_get_property(mpv, "track-list", MPV_FORMAT_NODE, &list) < 0) {
+    if (mpv_get_property(mpv, mpvname::kTrackList, MPV_FORMAT_NODE, &list) < 0) {
         return;
     }
     const WorkerThreads threads = WorkerThreadsFor(VideoLoadOf(list), cores);
     mpv_free_node_contents(&list);
     const QByteArray decoder = QByteArray::number(threads.decoder);
     const QByteArray converter = QByteArray::number(threads.converter);
-    mpv_set_property_string(mpv, "vd-lavc-threads", decoder.constData());
-    mpv_set_property_string(mpv, "zimg-threads", converter.constData());
+    mpv_set_property_string(mpv, mpvname::kDecoderThreads, decoder.constData());
+    mpv_set_property_string(mpv, mpvname::kConverterThreads, converter.constData());
     qCDebug(lcVideo, "threads: %d to decode, %d to convert", threads.decoder, threads.converter);
 }
