@@ -4,6 +4,7 @@
 # lintian judge it: warnings are shown, errors fail.
 set -euo pipefail
 build=$1
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -13,12 +14,12 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.lo
 debs=("$work"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
 deb=${debs[0]}
-[ "$(basename "$deb")" = "flickbin_1.40_$(dpkg --print-architecture).deb" ] ||
+[ "$(basename "$deb")" = "flickbin_${version}_$(dpkg --print-architecture).deb" ] ||
   fail "unexpected package name $(basename "$deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = flickbin ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 1.40 ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = video ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *'<'*'@'*'>' ]] || fail "Maintainer: $(field Maintainer)"
 # The dependencies that shlibdeps found in the executable and in the engine module,
@@ -61,7 +62,7 @@ done
 # The unpacked program runs through its link in bin and finds its engine module: the
 # version text names libmpv's version only when the module loaded.
 out=$(env -u DISPLAY "$root/usr/bin/flickbin" --version) || fail "--version failed: $out"
-[ "$(echo "$out" | head -1)" = "Flickbin 1.40" ] || fail "--version: $out"
+[ "$(echo "$out" | head -1)" = "Flickbin $version" ] || fail "--version: $out"
 echo "$out" | grep -q '^libmpv [0-9]' || fail "the unpacked program did not find its engine: $out"
 
 # lintian ends non-zero on an error tag and when it cannot check at all.
