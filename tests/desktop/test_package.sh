@@ -49,6 +49,20 @@ done
 [ "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/lib/flickbin/.' | sort | tr '\n' ' ')" = \
   "./usr/lib/flickbin/flickbin ./usr/lib/flickbin/installed-system-wide ./usr/lib/flickbin/libflickbin-mpv.so ./usr/lib/flickbin/libflickbin-print.so " ] ||
   fail "unexpected files in lib/flickbin: $(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/lib/flickbin/.')"
+# The copyright file is in Debian's machine-readable format: the program is GPL-3+ and
+# every licence a Files paragraph names is written out in a paragraph of its own.
+copyright=$root/usr/share/doc/flickbin/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not machine-readable: $(head -1 "$copyright")"
+licences() { # the License lines of the paragraphs whose first line matches $1
+  awk -v RS= -F'\n' -v first="$1" '$1 ~ first {
+    for (i = 1; i <= NF; i++) if ($i ~ /^License: /) { sub(/^License: /, "", $i); print $i } }' "$copyright"
+}
+[ "$(licences '^Files: \\*$')" = GPL-3+ ] || fail "the program is not GPL-3+: $(licences '^Files: \\*$')"
+for licence in $(licences '^Files: ' | sort -u); do
+  licences '^License: ' | grep -qxF "$licence" || fail "no paragraph gives the text of $licence"
+done
+grep -qF '"/usr/share/common-licenses/GPL-3"' "$copyright" || fail "the copyright file does not point at GPL-3"
 entries=("$root"/usr/share/applications/*.desktop)
 [ "$(grep '^Exec=' "${entries[0]}")" = "Exec=/usr/bin/flickbin %f" ] ||
   fail "the desktop entry names $(grep '^Exec=' "${entries[0]}")"
