@@ -13,7 +13,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${deb_dir}/copyright @ONLY
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${deb_dir}/changelog @ONLY)
 # The manual page goes with them. Debian wants each gzipped at the best compression
 # and without a time stamp.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/flickbin.1 ${deb_dir}/flickbin.1 COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/flickbin.1 ${deb_dir}/flickbin.1 @ONLY)
 foreach(f IN ITEMS changelog flickbin.1)
   add_custom_command(
     OUTPUT ${deb_dir}/${f}.gz

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in deps/debian-packages.txt that are missing,
-# and any named as arguments (tools that only one script needs, e.g. fuzz.sh's clang).
+# and any named as arguments (tools that only one script needs, e.g. fuzz.sh's clang,
+# .ci/run's reuse).
 #   --sections build,run   only the packages of those sections of the list
 #                          (build, run, test, benchmarks); all of them without it.
 set -euo pipefail

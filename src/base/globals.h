@@ -2,6 +2,8 @@
 
 // Application-wide constants and state, shared by every window.
 
+#include "base/version.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,7 +12,7 @@
 class QFile;
 
 // The program's full title: caption of the movie book, the chooser and message boxes.
-inline const QString gAppTitle = QStringLiteral("Flickbin 1.40");
+inline const QString gAppTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION);
 // The short title, shown until start-up has put the full one in place.
 inline const QString gShortTitle = QStringLiteral("Flickbin");
 // Stem of the settings file name.

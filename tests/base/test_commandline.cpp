@@ -2,6 +2,7 @@
 // the real program answering --help and --version without a display.
 
 #include "base/commandline.h"
+#include "base/version.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ void CommandLineTest::answersHelpAndVersionWithoutDisplay_data()
     QTest::newRow("help") << QStringLiteral("--help")
                           << QStringList{QStringLiteral("Usage: flickbin [options] [file]")};
     QTest::newRow("version") << QStringLiteral("--version")
-                             << QStringList{QStringLiteral("Flickbin 1.40"),
+                             << QStringList{QStringLiteral("Flickbin " FLICKBIN_VERSION),
                                             QStringLiteral("Qt ") + qVersion(), QStringLiteral("libmpv 0.")};
 }
 

@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "base/startup.h"
 #include "base/userfolders.h"
+#include "base/version.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -158,7 +159,7 @@ void StartUpTest::firstRunCreatesThirtyTwoLines()
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), kFreshFile);
     QVERIFY(gSettingsFileNum != nullptr && gSettingsFileNum->isOpen());
-    QCOMPARE(gApplicationTitle, QStringLiteral("Flickbin 1.40"));
+    QCOMPARE(gApplicationTitle, QStringLiteral("Flickbin " FLICKBIN_VERSION));
     SaveSettings();
     QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), kFreshFile);
 }
@@ -187,7 +188,8 @@ void StartUpTest::secondInstanceIsRefused()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.at(0).kind, QStringLiteral("notice"));
     QCOMPARE(boxes.shown.at(0).caption, QStringLiteral("Flickbin"));
-    QCOMPARE(boxes.shown.at(0).text, QStringLiteral("You may only run one copy of Flickbin 1.40"));
+    QCOMPARE(boxes.shown.at(0).text,
+             QStringLiteral("You may only run one copy of Flickbin " FLICKBIN_VERSION));
     QVERIFY(!folder.exists(QStringLiteral("flickbin.fil")));
     QVERIFY(!gStartupDone);
 }

@@ -3,6 +3,7 @@
 // of one, private to the user and never half there.
 
 #include "base/thumbnailcache.h"
+#include "base/version.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,8 +99,9 @@ void ThumbnailCacheTest::places()
     const QByteArray uri = "file:///home/jens/photos/me.png";
     QCOMPARE(NormalThumbnailPath("/c/thumbnails", uri),
              QByteArray("/c/thumbnails/normal/c6ee772d9e49320e97ec29a7eb5b1697.png"));
-    QCOMPARE(FailedThumbnailPath("/c/thumbnails", uri),
-             QByteArray("/c/thumbnails/fail/flickbin-1.40/c6ee772d9e49320e97ec29a7eb5b1697.png"));
+    QCOMPARE(
+        FailedThumbnailPath("/c/thumbnails", uri),
+        QByteArray("/c/thumbnails/fail/flickbin-" FLICKBIN_VERSION "/c6ee772d9e49320e97ec29a7eb5b1697.png"));
 }
 
 void ThumbnailCacheTest::describes_data()

@@ -3,6 +3,7 @@
 
 #include "base/globals.h"
 #include "base/paths.h"
+#include "base/version.h"
 #include "book/bookprinter.h"
 #include "book/config.h"
 #include "book/movielist.h"
@@ -238,7 +239,7 @@ void BookTest::loadingShowsTheFileAtTheTopOfTheScreen()
     player_->VSElastic1()->setBackColor(QColor(128, 0, 0));
 
     auto* book = new config(player_.get());
-    QCOMPARE(book->windowTitle(), QStringLiteral("Flickbin 1.40 Movie Book"));
+    QCOMPARE(book->windowTitle(), QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book"));
     QCOMPARE(book->listFilePath(), folder_->filePath(kListFile));
     QCOMPARE(Titles(*book), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
     QCOMPARE(gMoviePaths.at(0), QByteArray("/m/one.mkv"));

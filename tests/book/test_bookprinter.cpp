@@ -2,6 +2,7 @@
 // the lines stand on the paper, long lines wrapped, the name of the print job, and
 // prints in the background printed whole and in turn.
 
+#include "base/version.h"
 #include "book/bookprinter.h"
 #include "book/movielist.h"
 
@@ -238,19 +239,20 @@ void BookPrinterTest::longLinesWrapInsteadOfBeingCut()
 
 void BookPrinterTest::printJobIsNamed()
 {
-    QCOMPARE(BookDocumentName(), QStringLiteral("Flickbin 1.40 Movie Book"));
+    QCOMPARE(BookDocumentName(), QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book"));
     const QString pdf = dir_.filePath(QStringLiteral("named.pdf"));
     const auto printer = PdfPrinter(pdf);
     QVERIFY(PrintLines(*printer, {QStringLiteral("A")}));
-    QCOMPARE(printer->docName(), QStringLiteral("Flickbin 1.40 Movie Book"));
+    QCOMPARE(printer->docName(), QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book"));
     // The PDF carries it as its title, as a print queue shows the job's name.
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {pdf});
     QVERIFY(info.waitForFinished(10000));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
-    QVERIFY2(out.contains(QRegularExpression(QStringLiteral("^Title: +Flickbin 1.40 Movie Book$"),
-                                             QRegularExpression::MultilineOption)),
-             qPrintable(out));
+    QVERIFY2(
+        out.contains(QRegularExpression(QStringLiteral("^Title: +Flickbin " FLICKBIN_VERSION " Movie Book$"),
+                                        QRegularExpression::MultilineOption)),
+        qPrintable(out));
 }
 
 void BookPrinterTest::backgroundPrintsComeOutWholeAndInTurn()

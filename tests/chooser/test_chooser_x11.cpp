@@ -2,6 +2,7 @@
 // other windows without moving, answers Escape and the window manager's close command
 // as Cancel, and the program ends without a warning.
 
+#include "base/version.h"
 #include "support/testsupport.h"
 
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ void ChooserX11Test::onTopKeptAndClosedAsCancel()
 
     const QString requester = x.waitForWindow(QStringLiteral("Requester"));
     QVERIFY(!requester.isEmpty());
-    QString dialog = x.waitForWindow(QStringLiteral("Flickbin 1.40"));
+    QString dialog = x.waitForWindow(QStringLiteral("Flickbin " FLICKBIN_VERSION));
     QVERIFY(!dialog.isEmpty());
     const QStringList shown = NextLine(probe).split(QLatin1Char(' '));
     QCOMPARE(shown.size(), 4);
@@ -72,7 +73,7 @@ void ChooserX11Test::onTopKeptAndClosedAsCancel()
     };
     QVERIFY2(state().contains(QLatin1String("_NET_WM_STATE_ABOVE")), qPrintable(state()));
     QVERIFY(x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), dialog, QStringLiteral("_NET_WM_NAME")})
-                .contains(QLatin1String("= \"Flickbin 1.40\"")));
+                .contains(QLatin1String("= \"Flickbin " FLICKBIN_VERSION "\"")));
     const QRect placed = x.windowGeometry(dialog);
 
     // Another program's window, over the dialog's place, is activated: the dialog
@@ -111,7 +112,7 @@ void ChooserX11Test::onTopKeptAndClosedAsCancel()
     const QStringList again = NextLine(probe).split(QLatin1Char(' '));
     QCOMPARE(again.size(), 4);
     QCOMPARE(again[1], again[2]);
-    dialog = x.waitForWindow(QStringLiteral("Flickbin 1.40"));
+    dialog = x.waitForWindow(QStringLiteral("Flickbin " FLICKBIN_VERSION));
     QCOMPARE(again[2], dialog);
     QVERIFY2(state().contains(QLatin1String("_NET_WM_STATE_ABOVE")), qPrintable(state()));
     QCOMPARE(x.windowGeometry(dialog), placed);

@@ -5,6 +5,7 @@
 # and the installed program running from each layout.
 set -euo pipefail
 build=$1
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -53,6 +54,7 @@ check_desktop_files() { # root-of-share expected-exec
   esac
   grep -q '^Categories=AudioVideo;Video;Player;$' "${entries[0]}" || fail "categories"
   grep -q '^MimeType=.*video/mp4;.*video/webm;.*audio/mpeg;' "${entries[0]}" || fail "mime types"
+  grep -qF "<release version=\"$version\" " "${infos[0]}" || fail "the metainfo's release is not $version"
   local id
   id=$(basename "${entries[0]}" .desktop)
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "${infos[0]}" ||
@@ -65,6 +67,11 @@ check_desktop_files() { # root-of-share expected-exec
   [ "$(identify -format '%k' "$share/icons/hicolor/48x48/apps/flickbin.png")" -gt 4 ] ||
     fail "the 48x48 icon is nearly empty"
 }
+# The manual page names the version in its title and in the thumbnails' fail folder.
+man=$(gzip -dc "$system/share/man/man1/flickbin.1.gz")
+grep -qF "\"Flickbin $version\" \"User Commands\"" <<<"$man" || fail "the manual page's title: $(head -1 <<<"$man")"
+grep -qF "fail/flickbin\\-$version/" <<<"$man" || fail "the manual page's fail folder is not the version's"
+
 check_desktop_files "$portable/share" "$portable/flickbin"
 check_desktop_files "$system/share" /usr/bin/flickbin
 
@@ -72,7 +79,7 @@ check_desktop_files "$system/share" /usr/bin/flickbin
 # version text names libmpv's version only when the module loaded.
 for program in "$portable/flickbin" "$system/bin/flickbin"; do
   out=$(env -u DISPLAY -u QT_QPA_PLATFORM "$program" --version) || fail "$program --version failed"
-  [ "$(echo "$out" | head -1)" = "Flickbin 1.40" ] || fail "$program --version: $out"
+  [ "$(echo "$out" | head -1)" = "Flickbin $version" ] || fail "$program --version: $out"
   echo "$out" | grep -q '^libmpv [0-9]' || fail "$program did not find its engine: $out"
 done
 

@@ -4,6 +4,7 @@
 # lintian judge it: warnings are shown, errors fail.
 set -euo pipefail
 build=$1
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -13,12 +14,12 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.lo
 debs=("$work"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
 deb=${debs[0]}
-[ "$(basename "$deb")" = "flickbin_1.40_$(dpkg --print-architecture).deb" ] ||
+[ "$(basename "$deb")" = "flickbin_${version}_$(dpkg --print-architecture).deb" ] ||
   fail "unexpected package name $(basename "$deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = flickbin ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 1.40 ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = video ] || fail "Section: $(field Section)"
 [[ $(field Maintainer) == *'<'*'@'*'>' ]] || fail "Maintainer: $(field Maintainer)"
 # The dependencies that shlibdeps found in the executable and in the engine module,
@@ -48,6 +49,20 @@ done
 [ "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/lib/flickbin/.' | sort | tr '\n' ' ')" = \
   "./usr/lib/flickbin/flickbin ./usr/lib/flickbin/installed-system-wide ./usr/lib/flickbin/libflickbin-mpv.so ./usr/lib/flickbin/libflickbin-print.so " ] ||
   fail "unexpected files in lib/flickbin: $(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/lib/flickbin/.')"
+# The copyright file is in Debian's machine-readable format: the program is GPL-3+ and
+# every licence a Files paragraph names is written out in a paragraph of its own.
+copyright=$root/usr/share/doc/flickbin/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not machine-readable: $(head -1 "$copyright")"
+licences() { # the License lines of the paragraphs whose first line matches $1
+  awk -v RS= -F'\n' -v first="$1" '$1 ~ first {
+    for (i = 1; i <= NF; i++) if ($i ~ /^License: /) { sub(/^License: /, "", $i); print $i } }' "$copyright"
+}
+[ "$(licences '^Files: \\*$')" = GPL-3+ ] || fail "the program is not GPL-3+: $(licences '^Files: \\*$')"
+for licence in $(licences '^Files: ' | sort -u); do
+  licences '^License: ' | grep -qxF "$licence" || fail "no paragraph gives the text of $licence"
+done
+grep -qF '"/usr/share/common-licenses/GPL-3"' "$copyright" || fail "the copyright file does not point at GPL-3"
 entries=("$root"/usr/share/applications/*.desktop)
 [ "$(grep '^Exec=' "${entries[0]}")" = "Exec=/usr/bin/flickbin %f" ] ||
   fail "the desktop entry names $(grep '^Exec=' "${entries[0]}")"
@@ -61,7 +76,7 @@ done
 # The unpacked program runs through its link in bin and finds its engine module: the
 # version text names libmpv's version only when the module loaded.
 out=$(env -u DISPLAY "$root/usr/bin/flickbin" --version) || fail "--version failed: $out"
-[ "$(echo "$out" | head -1)" = "Flickbin 1.40" ] || fail "--version: $out"
+[ "$(echo "$out" | head -1)" = "Flickbin $version" ] || fail "--version: $out"
 echo "$out" | grep -q '^libmpv [0-9]' || fail "the unpacked program did not find its engine: $out"
 
 # lintian ends non-zero on an error tag and when it cannot check at all.

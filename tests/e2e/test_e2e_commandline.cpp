@@ -1,6 +1,7 @@
 // The real program started with a file on its command line, and a second start with a
 // file handing it to the copy that runs, on a private X server.
 
+#include "base/version.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -65,7 +66,8 @@ void CommandLineJourneyTest::playsTheFileGiven()
     // The window fits itself to the clip: the picture's 240 lines, the play bar and the
     // tool row, where the window without a clip is 78 pixels high.
     QTRY_VERIFY_WITH_TIMEOUT(playerHeight() > 240, 30000);
-    QVERIFY2(x_->waitForWindow(QStringLiteral("Flickbin 1.40"), 500).isEmpty(), "a message came up");
+    QVERIFY2(x_->waitForWindow(QStringLiteral("Flickbin " FLICKBIN_VERSION), 500).isEmpty(),
+             "a message came up");
     EndProcess(flickbin, 10000);
 }
 
@@ -92,7 +94,7 @@ void CommandLineJourneyTest::fileThatCannotBePlayedGetsTheVideoWindowsMessage()
     QVERIFY(flickbin.waitForStarted());
     const QString player = x_->waitForWindow(kPlayerTitle, 20000);
     QVERIFY2(!player.isEmpty(), "the player window did not appear");
-    const QString message = x_->waitForWindow(QStringLiteral("Flickbin 1.40"), 30000);
+    const QString message = x_->waitForWindow(QStringLiteral("Flickbin " FLICKBIN_VERSION), 30000);
     QVERIFY2(!message.isEmpty(), "no message for a file that cannot be played");
     QCOMPARE(flickbin.state(), QProcess::Running);
     // The message lies over the middle of the player, itself in the middle of the

@@ -3,6 +3,7 @@
 // for the session's screen saver service told of each hold, the media controls driven
 // by playerctl, and the window matched to its installed desktop entry.
 
+#include "base/version.h"
 #include "controls/twips.h"
 #include "support/testsupport.h"
 
@@ -26,7 +27,7 @@ using namespace testing;
 namespace {
 
 const QString kPlayerTitle = QStringLiteral(" ");
-const QString kBookTitle = QStringLiteral("Flickbin 1.40 Movie Book");
+const QString kBookTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book");
 // The X screen saver's timeout in the tests, in seconds, and a wait past it.
 constexpr int kSaverTimeout = 2;
 constexpr int kPastTimeoutMs = kSaverTimeout * 1000 + 1500;

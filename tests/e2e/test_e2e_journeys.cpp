@@ -2,6 +2,7 @@
 // driven from outside by pointer and keys, checked by the files it leaves and by
 // what is on the screen.
 
+#include "base/version.h"
 #include "controls/twips.h"
 #include "player/windowfit.h"
 #include "support/testsupport.h"
@@ -20,7 +21,7 @@ using namespace testing;
 namespace {
 
 const QString kPlayerTitle = QStringLiteral(" ");
-const QString kBookTitle = QStringLiteral("Flickbin 1.40 Movie Book");
+const QString kBookTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book");
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr int kButtonHeight = 22;

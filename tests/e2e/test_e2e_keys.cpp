@@ -2,6 +2,7 @@
 // Space plays wherever the focus is, F fills the screen and Escape gives the window
 // back, Enter and Return act on a focused tool button.
 
+#include "base/version.h"
 #include "controls/twips.h"
 #include "player/windowfit.h"
 #include "support/testsupport.h"
@@ -18,7 +19,7 @@ using namespace testing;
 namespace {
 
 const QString kPlayerTitle = QStringLiteral(" ");
-const QString kChooserTitle = QStringLiteral("Flickbin 1.40");
+const QString kChooserTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION);
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 constexpr int kButtonHeight = 22;

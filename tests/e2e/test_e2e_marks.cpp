@@ -3,6 +3,7 @@
 // seen in screenshots of the book and its status line and in the files left behind.
 
 #include "base/thumbnailcache.h"
+#include "base/version.h"
 #include "controls/twips.h"
 #include "player/windowfit.h"
 #include "support/testsupport.h"
@@ -19,7 +20,7 @@ using namespace testing;
 namespace {
 
 const QString kPlayerTitle = QStringLiteral(" ");
-const QString kBookTitle = QStringLiteral("Flickbin 1.40 Movie Book");
+const QString kBookTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book");
 constexpr int kButtonHeight = 22;
 
 QString Artifact(const QString& name)

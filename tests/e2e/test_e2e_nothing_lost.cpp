@@ -8,6 +8,7 @@
 
 #include "base/instancelock.h"
 #include "base/savefile.h"
+#include "base/version.h"
 #include "controls/twips.h"
 #include "support/testsupport.h"
 
@@ -31,8 +32,8 @@ using namespace testing;
 namespace {
 
 const QString kPlayerTitle = QStringLiteral(" ");
-const QString kBookTitle = QStringLiteral("Flickbin 1.40 Movie Book");
-const QString kChooserTitle = QStringLiteral("Flickbin 1.40");
+const QString kBookTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book");
+const QString kChooserTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION);
 const QByteArray kOldList = "Old\r\n/films/old.mkv\r\n\r\n";
 const QByteArray kOldSettings = ".main\r\nkept\r\n";
 constexpr int kWaitMs = 15000;

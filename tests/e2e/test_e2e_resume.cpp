@@ -3,6 +3,7 @@
 // subtitle delay and the audio track chosen for it; a resume file that cannot be
 // written is told once, and costs nothing else.
 
+#include "base/version.h"
 #include "controls/twips.h"
 #include "support/testsupport.h"
 
@@ -24,7 +25,7 @@ using namespace testing;
 namespace {
 
 const QString kPlayerTitle = QStringLiteral(" ");
-const QString kBoxTitle = QStringLiteral("Flickbin 1.40");
+const QString kBoxTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION);
 constexpr uid_t kOtherUser = 65534; // nobody
 
 } // namespace

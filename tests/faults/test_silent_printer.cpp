@@ -6,6 +6,7 @@
 // book's print button pressed against such a server, a second start handing over a clip
 // still ends at once with status 0, and a signal still ends the program, settings saved.
 
+#include "base/version.h"
 #include "book/bookprinter.h"
 #include "controls/twips.h"
 #include "support/testsupport.h"
@@ -205,7 +206,7 @@ void SilentPrinterTest::realProgramHandsOverAndEndsWhilePrintIsStuck()
     const QString player = x.waitForWindow(QStringLiteral(" "));
     QVERIFY2(!player.isEmpty(), "no player window");
     x.click(player, testing::CentreOf({600, 120, 360, 330}));
-    const QString book = x.waitForWindow(QStringLiteral("Flickbin 1.40 Movie Book"));
+    const QString book = x.waitForWindow(QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book"));
     QVERIFY2(!book.isEmpty(), "the movie book did not open");
     x.click(book, testing::CentreOf({1200, 0, 360, 330}));
     QTRY_VERIFY_WITH_TIMEOUT(server.connections > 0, 10000);

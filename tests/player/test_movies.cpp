@@ -3,6 +3,7 @@
 
 #include "base/globals.h"
 #include "base/resumepoints.h"
+#include "base/version.h"
 #include "book/config.h"
 #include "chooser/modlg.h"
 #include "controls/contexthelp.h"
@@ -240,7 +241,7 @@ void MoviesTest::bookButtonOpensOneBook()
     player.CUAToolButton(4)->click();
     config* first = player.movieBook();
     QVERIFY(first != nullptr && first->isVisible());
-    QCOMPARE(first->windowTitle(), QStringLiteral("Flickbin 1.40 Movie Book"));
+    QCOMPARE(first->windowTitle(), QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book"));
     player.CUAToolButton(4)->click();
     QCOMPARE(player.movieBook(), first);
     int books = 0;

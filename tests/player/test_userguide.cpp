@@ -1,6 +1,7 @@
 // The user guide lies beside the executable and describes every control that has a
 // help text, and the bubble-help buttons that have none.
 
+#include "base/version.h"
 #include "book/config.h"
 #include "controls/contexthelp.h"
 #include "controls/toolbutton.h"
@@ -25,7 +26,7 @@ void UserGuideTest::everyHelpTextHasItsSection()
     QFile file(QDir(QStringLiteral(FLICKBIN_BIN_DIR)).filePath(QStringLiteral("movie.html")));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const QString guide = QString::fromUtf8(file.readAll());
-    QVERIFY(guide.contains(QLatin1String("<title>Flickbin 1.40")));
+    QVERIFY(guide.contains(QLatin1String("<title>Flickbin " FLICKBIN_VERSION)));
 
     // The help texts as the windows carry them.
     testing::TempProgramFolder folder;

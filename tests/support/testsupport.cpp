@@ -1,4 +1,5 @@
 #include "support/testsupport.h"
+#include "base/version.h"
 
 #include "base/globals.h"
 #include "base/paths.h"
@@ -435,7 +436,7 @@ QPoint CentreOf(const QRect& twips)
 bool PickInChooser(const XSession& x, const QString& pattern, const QString& screenshot)
 {
     // The chooser's title is the application title.
-    const QString title = QStringLiteral("Flickbin 1.40");
+    const QString title = QStringLiteral("Flickbin " FLICKBIN_VERSION);
     const QString chooser = x.waitForWindow(title);
     if (chooser.isEmpty()) {
         return false;
