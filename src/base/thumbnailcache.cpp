@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/savefile.h"
+#include "base/version.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -14,7 +15,7 @@ namespace {
 
 // The program's own folder of failures, named with its version as the cache's rules ask,
 // so that a later version tries those files again.
-constexpr char kFailFolder[] = "/fail/flickbin-1.40/";
+constexpr char kFailFolder[] = "/fail/flickbin-" FLICKBIN_VERSION "/";
 
 QByteArray AbsoluteFromEnvironment(const char* name)
 {
