@@ -201,9 +201,9 @@ void config::loadBook()
     const OpenedBook opened = OpenBookFile(listFile_, kMovieSlots);
     for (const OpenedBook::Message& message : std::as_const(opened.messages)) {
         if (message.kind == OpenedBook::Message::Kind::Warning) {
-            Messages().warning(player_, gApplicationTitle, message.text);
+            Messages().warning(player_, gMessageCaption, message.text);
         } else {
-            Messages().notice(player_, gApplicationTitle, message.text);
+            Messages().notice(player_, gMessageCaption, message.text);
         }
     }
     readOnly_ = opened.readOnly;
@@ -322,7 +322,7 @@ void config::addEntry()
         return;
     }
     if (entries_.isFull()) {
-        Messages().notice(this, gApplicationTitle, BookFullText(kMovieSlots));
+        Messages().notice(this, gMessageCaption, BookFullText(kMovieSlots));
         return;
     }
     gChooserPattern = QStringLiteral("*.*");
@@ -335,7 +335,7 @@ void config::addEntry()
     const MovieEntry entry{FileText(title), gChooserResult};
     if (!IsStorableEntry(entry)) {
         // A line break would split the entry and shift every one after it in the file.
-        Messages().warning(this, gApplicationTitle, LineBreakText(DisplayName(gChooserResult)));
+        Messages().warning(this, gMessageCaption, LineBreakText(DisplayName(gChooserResult)));
         return;
     }
     appendEntry(entry);
@@ -368,7 +368,7 @@ bool config::refusedAsReadOnly()
     if (!readOnly_) {
         return false;
     }
-    Messages().warning(this, gApplicationTitle, ReadOnlyBookText(listFile_, readOnlyReason_));
+    Messages().warning(this, gMessageCaption, ReadOnlyBookText(listFile_, readOnlyReason_));
     return true;
 }
 
@@ -383,11 +383,11 @@ void config::addDroppedFiles(const QList<QByteArray>& files)
         }
         const MovieEntry entry{TitleOfFile(path), path};
         if (!IsStorableEntry(entry)) {
-            Messages().warning(this, gApplicationTitle, LineBreakText(DisplayName(path)));
+            Messages().warning(this, gMessageCaption, LineBreakText(DisplayName(path)));
             continue;
         }
         if (entries_.isFull()) {
-            Messages().notice(this, gApplicationTitle, BookFullText(kMovieSlots));
+            Messages().notice(this, gMessageCaption, BookFullText(kMovieSlots));
             break;
         }
         appendEntry(entry);
@@ -447,7 +447,7 @@ void config::saveBook()
         // The save at closing is the last chance, so its failure is always told, and
         // the user may free space or mend the folder and try again.
         if (unloaded_) {
-            if (!Messages().retry(this, gApplicationTitle, BookSaveFailedText(listFile_, error, true))) {
+            if (!Messages().retry(this, gMessageCaption, BookSaveFailedText(listFile_, error, true))) {
                 return;
             }
             continue;
@@ -456,7 +456,7 @@ void config::saveBook()
         // The entries stay in the list, so the next save that works writes them all.
         if (!saveFailing_) {
             saveFailing_ = true;
-            Messages().warning(this, gApplicationTitle, BookSaveFailedText(listFile_, error, false));
+            Messages().warning(this, gMessageCaption, BookSaveFailedText(listFile_, error, false));
         }
         return;
     }

@@ -17,7 +17,8 @@ class QListWidget;
 class ToolButton;
 
 // The movie book: the catalogue of titles and their video files, kept in "movies.txt"
-// in the program folder. It loads when created, saves after every change and, when
+// in the folder chosen at start-up (the program folder, or the user's own data folder).
+// It loads when created, saves after every change and, when
 // something is not saved yet, as it closes; it deletes itself when closed.
 class config : public QWidget, public BookSelection
 {

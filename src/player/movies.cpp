@@ -99,7 +99,7 @@ movies::movies(QWidget* parent)
     MCIWnd1_->setGeometry(TwipsRect(120, 600, 3255, 345));
     SetTag(MCIWnd1_, QStringLiteral("depress arrow to start"));
     MCIWnd1_->setNotice([this](QWidget* parent, const QString& text) {
-        openFailures_.tell(parent, gApplicationTitle, text);
+        openFailures_.tell(parent, gMessageCaption, text);
     });
     MCIWnd1_->setShownName(DisplayName);
 
