@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 class BookFind;
 class BookMarks;
 class ContextHelp;
@@ -29,7 +31,7 @@ public:
     explicit config(BookOwner* owner);
     ~config() override;
 
-    // The list of titles; the player reads its selection when an entry is handed over.
+    // The list of titles; the player reads its selection when its play timer fires.
     QListWidget* List1() const;
     // The index of the selected entry of List1, -1 when no entry is selected. An entry
     // can be current (the keyboard's position) without being selected.
@@ -40,14 +42,10 @@ public:
     void selectPosition(int position) override;
     QList<QByteArray> playablePaths() const override;
 
-    // The list file, as built while loading.
-    QString listFilePath() const { return listFile_; }
     // The catalogue as it stands: the entries of List1 with their paths, then those
     // kept beyond the book's capacity.
     QList<MovieEntry> entries() const { return entries_.all(); }
 
-    // The tool row's panel.
-    QWidget* Panel1() const { return Panel1_; }
     // The panel under the tool row holding the title box and the list; its caption is
     // the status line.
     ElasticPanel* VSElastic1() const { return VSElastic1_; }
@@ -61,7 +59,10 @@ public:
     BookMarks* marks() const { return marks_; }
     // Tool button n of the row (1 view, 2 print, 3 delete, 4 exit, 5 help, 6 bubble help,
     // 7 add).
-    ToolButton* CUAToolButton(int number) const;
+    ToolButton* CUAToolButton(int number) const
+    {
+        return CUAToolButtons_.at(static_cast<std::size_t>(number - 1));
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,16 +96,11 @@ private:
     // The owner's window; the owner is reached only while it stands.
     QPointer<QWidget> player_;
     QWidget* Panel1_;
-    ToolButton* CUAToolButton6_;
-    ToolButton* CUAToolButton7_;
-    ToolButton* CUAToolButton5_;
+    // CUAToolButton1 to 7, in their numbers' order.
+    std::array<ToolButton*, 7> CUAToolButtons_;
     ElasticPanel* VSElastic1_;
     QLineEdit* Text1_;
     QListWidget* List1_;
-    ToolButton* CUAToolButton1_;
-    ToolButton* CUAToolButton4_;
-    ToolButton* CUAToolButton3_;
-    ToolButton* CUAToolButton2_;
     ContextHelp* WsHelp1_ = nullptr;
     BookFind* find_ = nullptr;
     BookMarks* marks_ = nullptr;

@@ -35,9 +35,9 @@ public:
     virtual QWidget* ownerWindow() = 0;
     // The colour of the player's panel (VSElastic1), which the book copies as it loads.
     virtual QColor panelColour() const = 0;
-    // The player's hand-over timer (daemon): the book starts it to have its selected
-    // entry played; the player reads the selection when it fires.
-    virtual QTimer* handOverTimer() const = 0;
+    // The player's play timer (daemon): the book starts it to have its selected entry
+    // played; the player reads the selection when it fires.
+    virtual QTimer* playTimer() const = 0;
     // What is kept of the file of these bytes.
     virtual BookClipState clipState(const QByteArray& file) const = 0;
     // The viewer's mark; not watched also forgets where the file was left.
