@@ -19,7 +19,7 @@
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
-#include "ui/hlp.h"
+#include "help/hlp.h"
 #include "ui/windowservices.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "book/bookentries.h"
-#include "ui/playerbook.h"
+#include "book/playerbook.h"
 
 #include <QList>
 #include <QPointer>

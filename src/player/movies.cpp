@@ -17,6 +17,7 @@
 #include "controls/videoengine.h"
 #include "controls/videospeed.h"
 #include "controls/videowindow.h"
+#include "help/hlp.h"
 #include "player/clipneighbours.h"
 #include "player/clipplaces.h"
 #include "player/colourcycle.h"
@@ -26,7 +27,6 @@
 #include "player/snapshots.h"
 #include "player/windowfit.h"
 #include "player/windowplace.h"
-#include "ui/hlp.h"
 #include "ui/windowservices.h"
 
 #include <QApplication>

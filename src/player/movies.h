@@ -1,7 +1,7 @@
 #pragma once
 
+#include "book/playerbook.h"
 #include "ui/failurenotice.h"
-#include "ui/playerbook.h"
 
 #include <QPointF>
 #include <QPointer>

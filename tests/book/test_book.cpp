@@ -13,10 +13,10 @@
 #include "controls/elasticpanel.h"
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
+#include "help/hlp.h"
 #include "player/movies.h"
 #include "support/chooseranswer.h"
 #include "support/testsupport.h"
-#include "ui/hlp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/hlp.h"
+#include "help/hlp.h"
 
 #include "base/globals.h"
 #include "base/paths.h"

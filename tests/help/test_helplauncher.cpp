@@ -2,8 +2,8 @@
 // second, hidden, and goes away by itself; a guide or an opener that fails is told.
 
 #include "base/paths.h"
+#include "help/hlp.h"
 #include "support/testsupport.h"
-#include "ui/hlp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,9 @@
 #pragma once
 
-// The contract between the player window and the movie book, declared below both so
-// that the book never includes the player: the player hands itself to the book it
-// opens as the book's owner, and reads the book's selection through BookSelection.
+// The contract between the player window and the movie book, declared with the book,
+// below the player, so that the book never includes the player: the player hands
+// itself to the book it opens as the book's owner, and reads the book's selection
+// through BookSelection.
 
 #include <functional>
 
