@@ -136,7 +136,8 @@ config::config(BookOwner* owner)
 
     SetTabOrder({CUAToolButton(4), CUAToolButton(2), CUAToolButton(3), CUAToolButton(1), CUAToolButton(5),
                  List1_, Text1_, CUAToolButton(7), CUAToolButton(6)});
-    find_ = new BookFind(VSElastic1_, List1_, this);
+    // The find line (Ctrl+F, "/"): the window owns it.
+    new BookFind(VSElastic1_, List1_, this);
 
     connect(WsHelp1_, &ContextHelp::help, this,
             [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });

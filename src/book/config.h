@@ -10,7 +10,6 @@
 
 #include <array>
 
-class BookFind;
 class BookMarks;
 class ContextHelp;
 class ElasticPanel;
@@ -51,10 +50,6 @@ public:
     ElasticPanel* VSElastic1() const { return VSElastic1_; }
     // The title box for a new entry.
     QLineEdit* Text1() const { return Text1_; }
-    // The context help: reports the control under the pointer or with the focus.
-    ContextHelp* WsHelp1() const { return WsHelp1_; }
-    // The find line under the list (Ctrl+F, "/").
-    BookFind* find() const { return find_; }
     // The entries' marks: watched, where each was left, whether its file is there.
     BookMarks* marks() const { return marks_; }
     // Tool button n of the row (1 view, 2 print, 3 delete, 4 exit, 5 help, 6 bubble help,
@@ -102,7 +97,6 @@ private:
     QLineEdit* Text1_;
     QListWidget* List1_;
     ContextHelp* WsHelp1_ = nullptr;
-    BookFind* find_ = nullptr;
     BookMarks* marks_ = nullptr;
 
     QString listFile_;

@@ -61,8 +61,6 @@ public:
     {
         return CUAToolButtons_.at(static_cast<std::size_t>(number - 1));
     }
-    // The context help: reports the control under the pointer or with the focus.
-    ContextHelp* WsHelp1() const { return WsHelp1_; }
     // Full screen: the picture fills the screen; the tool row and the play bar hide
     // while the clip plays and come back when the pointer moves. Leaving puts the
     // window back as it was.

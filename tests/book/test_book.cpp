@@ -460,9 +460,9 @@ void BookTest::keyboardOrderAndHelp()
     QCOMPARE(book->VSElastic1()->caption(), QStringLiteral("print the book"));
     QApplication::sendEvent(book->CUAToolButton(6), &enter);
     QCOMPARE(book->VSElastic1()->caption(), QStringLiteral("print the book"));
-    QCOMPARE(book->WsHelp1()->bubbleDelay(), 0);
+    QCOMPARE(book->findChild<ContextHelp*>(QStringLiteral("WsHelp1"))->bubbleDelay(), 0);
     book->CUAToolButton(6)->click();
-    QCOMPARE(book->WsHelp1()->bubbleDelay(), 20);
+    QCOMPARE(book->findChild<ContextHelp*>(QStringLiteral("WsHelp1"))->bubbleDelay(), 20);
 }
 
 void BookTest::adding_data()

@@ -165,7 +165,7 @@ void MoviesTest::windowAndTimers()
     const auto* fit = player.findChild<QTimer*>(QStringLiteral("Timer1"));
     QVERIFY(fit != nullptr);
     QCOMPARE(fit->interval(), 500);
-    QVERIFY(player.WsHelp1() != nullptr);
+    QVERIFY(player.findChild<ContextHelp*>(QStringLiteral("WsHelp1")) != nullptr);
     QCOMPARE(player.MCIWnd1()->settings().volume, 1000);
     QCOMPARE(player.MCIWnd1()->settings().speed, 1000);
     QCOMPARE(player.MCIWnd1()->settings().zoom, 100);
@@ -219,9 +219,9 @@ void MoviesTest::colourCycleReachesTheBookAtItsNextLoad()
 void MoviesTest::bubbleButtonTurnsOnBubbleHelp()
 {
     movies player;
-    QCOMPARE(player.WsHelp1()->bubbleDelay(), 0);
+    QCOMPARE(player.findChild<ContextHelp*>(QStringLiteral("WsHelp1"))->bubbleDelay(), 0);
     player.CUAToolButton(6)->click();
-    QCOMPARE(player.WsHelp1()->bubbleDelay(), 20);
+    QCOMPARE(player.findChild<ContextHelp*>(QStringLiteral("WsHelp1"))->bubbleDelay(), 20);
 }
 
 void MoviesTest::helpButtonOpensTheGuide()
