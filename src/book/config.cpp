@@ -53,11 +53,11 @@ constexpr int kTextRightMargin = 570;
 // they are made. The button without a help text turns on bubble help.
 struct ToolButtonDesign
 {
-    int number;
-    const char* name;
+    int number = 0;
+    const char* name = nullptr;
     QPoint twips;
-    StockPicture picture;
-    const char* help;
+    StockPicture picture = StockPicture::Open;
+    const char* help = nullptr;
 };
 constexpr std::array<ToolButtonDesign, 7> kToolRow{{
     {6, "CUAToolButton6", {3480, 0}, StockPicture::BubbleHelp, ""},

@@ -53,10 +53,10 @@ constexpr int kChromeIdleMs = 2000;
 // button without a help text turns on bubble help.
 struct ToolButtonDesign
 {
-    const char* name;
+    const char* name = nullptr;
     QPoint twips;
-    StockPicture picture;
-    const char* help;
+    StockPicture picture = StockPicture::Open;
+    const char* help = nullptr;
 };
 constexpr std::array<ToolButtonDesign, 6> kToolRow{{
     {"CUAToolButton1", {120, 120}, StockPicture::Open, "open a movie"},
