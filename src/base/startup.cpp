@@ -70,8 +70,7 @@ bool OpenSettings()
     // folders, made here on the first start.
     if (QString folderError; !MakeFoldersInUse(&folderError)) {
         // The reason names the folder, or says why there is none (HOME is not set).
-        Messages().warning(nullptr, gMessageCaption,
-                           QStringLiteral("Flickbin cannot start: ") + folderError);
+        Messages().warning(nullptr, gMessageCaption, QStringLiteral("Flickbin cannot start: ") + folderError);
         return false;
     }
     // The file is created at most once: a file that still cannot be read after that
