@@ -131,8 +131,8 @@ std::vector<double> RunBook(PaintWatch& watch)
             QStringLiteral("the movie book lists %1 of %2 entries").arg(book.List1()->count()).arg(kEntries));
     }
     std::vector<double> times;
-    QLineEdit* line = book.find()->line();
-    book.find()->open();
+    QLineEdit* line = book.findChild<BookFind*>()->line();
+    book.findChild<BookFind*>()->open();
     for (const Key& key : FindKeys()) {
         times.push_back(KeyToPaint(line, key.key, key.text, watch));
         const int row = book.selectedIndex();

@@ -1,5 +1,6 @@
 #include "base/commandline.h"
 #include "base/handover.h"
+#include "base/logging.h"
 #include "base/paths.h"
 #include "base/seams.h"
 #include "base/userfolders.h"
@@ -116,8 +117,8 @@ int main(int argc, char* argv[])
     // Without a listener the program still runs: a second start's file then meets the
     // one-copy refusal, as it would without a hand-over at all.
     if (!handOver.listen(handOverName)) {
-        qWarning("flickbin: a second start cannot hand its file over: %s cannot be listened on",
-                 qUtf8Printable(handOverName));
+        qCWarning(lcHandOver, "flickbin: a second start cannot hand its file over: %s cannot be listened on",
+                  qUtf8Printable(handOverName));
     }
     // The panel covers the window, so its first paint is the window's.
     new AfterFirstPaint(player.VSElastic1(), [&player] { player.completeStartUp(); });

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-QString gApplicationTitle = gShortTitle;
+QString gMessageCaption = gProgramName;
 SettingsLines gSettings;
 QFile* gSettingsFileNum = nullptr;
 bool gStartupDone = false;
@@ -17,7 +17,7 @@ std::array<QByteArray, kMovieSlots> gMoviePaths;
 
 void ResetGlobals()
 {
-    gApplicationTitle = gShortTitle;
+    gMessageCaption = gProgramName;
     gSettings = {};
     delete gSettingsFileNum;
     gSettingsFileNum = nullptr;

@@ -13,13 +13,15 @@ class QFile;
 
 // The program's full title: caption of the movie book, the chooser and message boxes.
 inline const QString gAppTitle = QStringLiteral("Flickbin " FLICKBIN_VERSION);
-// The short title, shown until start-up has put the full one in place.
-inline const QString gShortTitle = QStringLiteral("Flickbin");
+// The program's bare name: the caption of what is told before start-up has put the
+// full title in place.
+inline const QString gProgramName = QStringLiteral("Flickbin");
 // Stem of the settings file name.
 inline const QString gFileStem = QStringLiteral("flickbin");
 
-// The title that message boxes without a caption of their own carry.
-extern QString gApplicationTitle;
+// The caption that message boxes without one of their own carry: gProgramName until
+// start-up has succeeded, gAppTitle from then on.
+extern QString gMessageCaption;
 
 inline constexpr int kSettingsLineCount = 31;
 using SettingsLines = std::array<QByteArray, kSettingsLineCount>;

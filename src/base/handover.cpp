@@ -2,6 +2,7 @@
 
 #include "base/handoverwire.h"
 #include "base/instancelock.h"
+#include "base/logging.h"
 #include "base/seams.h"
 
 #include <QCoreApplication>
@@ -65,8 +66,8 @@ void StartProgramWith(const QByteArray& program, const QByteArray& path)
         ::posix_spawn(&child, program.constData(), nullptr, &attributes, arguments.data(), environ);
     ::posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        qWarning("flickbin: %s, handed over while closing, cannot be passed on: %s", path.constData(),
-                 qUtf8Printable(qt_error_string(error)));
+        qCWarning(lcHandOver, "flickbin: %s, handed over while closing, cannot be passed on: %s",
+                  path.constData(), qUtf8Printable(qt_error_string(error)));
     }
 }
 

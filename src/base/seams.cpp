@@ -1,6 +1,7 @@
 #include "base/seams.h"
 
 #include "base/instancelock.h"
+#include "base/logging.h"
 #include "base/paths.h"
 #include "base/userfolders.h"
 
@@ -16,12 +17,12 @@ class LoggedMessages final : public MessageBoxes
 public:
     void notice(QWidget* /*parent*/, const QString& caption, const QString& text) override
     {
-        qInfo("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
+        qCInfo(lcMessages, "%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
     }
 
     void warning(QWidget* /*parent*/, const QString& caption, const QString& text) override
     {
-        qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
+        qCWarning(lcMessages, "%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
     }
 
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override

@@ -182,7 +182,7 @@ void SaveSettings()
         // file stays as it is. The program never changes the settings it read; should
         // they have changed, the user hears that they were not saved.
         if (gSettings != gSettingsFile.asRead) {
-            Messages().warning(nullptr, gApplicationTitle,
+            Messages().warning(nullptr, gMessageCaption,
                                QStringLiteral("The settings could not be saved to %1:\n"
                                               "The file is larger than a settings file can be.\n\n"
                                               "The file keeps its earlier content.")
@@ -200,7 +200,7 @@ void SaveSettings()
     // The last chance to keep the settings: the user may free space or fix the folder
     // and try again.
     while (!SaveFileWhole(path, content, &error)) {
-        if (!Messages().retry(nullptr, gApplicationTitle,
+        if (!Messages().retry(nullptr, gMessageCaption,
                               QStringLiteral("The settings could not be saved to %1:\n%2\n\n"
                                              "The file keeps its earlier content.")
                                   .arg(QDir::toNativeSeparators(path), error))) {

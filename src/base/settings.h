@@ -10,7 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Path of the settings file in the program folder.
+// Path of the settings file, in the folder chosen at start-up (SettingsFolder): the
+// program folder, or the user's own configuration folder.
 QString SettingsPath();
 
 // Fills the list from the named section of the file content. Reading starts after

@@ -21,7 +21,7 @@ namespace {
 
 void TellSettingsFailure(const QString& path, const QString& reason)
 {
-    Messages().warning(nullptr, gApplicationTitle,
+    Messages().warning(nullptr, gMessageCaption,
                        QStringLiteral("Flickbin cannot start: its settings file %1 can be neither "
                                       "opened nor created.\n%2")
                            .arg(QDir::toNativeSeparators(path), reason));
@@ -35,9 +35,9 @@ bool StartUp()
         if (!Instances().claim()) {
             if (const QString failure = Instances().failure(); !failure.isEmpty()) {
                 // Running without a lock would let a second copy undo this one's saves.
-                Messages().warning(nullptr, gShortTitle, failure);
+                Messages().warning(nullptr, gProgramName, failure);
             } else {
-                Messages().notice(nullptr, gShortTitle,
+                Messages().notice(nullptr, gProgramName,
                                   QStringLiteral("You may only run one copy of ") + gAppTitle);
             }
             return false;
@@ -58,7 +58,7 @@ bool StartUp()
         }
         gStartupDone = true;
     }
-    gApplicationTitle = gAppTitle;
+    gMessageCaption = gAppTitle;
     return true;
 }
 
@@ -70,8 +70,7 @@ bool OpenSettings()
     // folders, made here on the first start.
     if (QString folderError; !MakeFoldersInUse(&folderError)) {
         // The reason names the folder, or says why there is none (HOME is not set).
-        Messages().warning(nullptr, gApplicationTitle,
-                           QStringLiteral("Flickbin cannot start: ") + folderError);
+        Messages().warning(nullptr, gMessageCaption, QStringLiteral("Flickbin cannot start: ") + folderError);
         return false;
     }
     // The file is created at most once: a file that still cannot be read after that
@@ -91,7 +90,7 @@ bool OpenSettings()
             openError = file->errorString();
         }
         if (FileExists(setup)) {
-            Messages().notice(nullptr, gApplicationTitle,
+            Messages().notice(nullptr, gMessageCaption,
                               QStringLiteral("The setup program must be executed first, and you may "
                                              "not setup into the same directory!"));
             QString ignored;
@@ -102,7 +101,7 @@ bool OpenSettings()
             // A device, a pipe or a link that is not the user's: neither read nor
             // written. The program runs on settings held in memory.
             gSettingsFileRefused = true;
-            Messages().warning(nullptr, gApplicationTitle,
+            Messages().warning(nullptr, gMessageCaption,
                                QStringLiteral("The settings file %1 is not used: %2.\n"
                                               "Flickbin starts with its settings in memory and will "
                                               "not write that file.")

@@ -177,14 +177,14 @@ void CopyFilesOfReadOnlyFolder(const FoldersInUse& folders)
         copied.append(QStringLiteral("%1 to %2").arg(name, QDir::toNativeSeparators(folder)));
     }
     if (!copied.isEmpty()) {
-        Messages().notice(nullptr, gApplicationTitle,
+        Messages().notice(nullptr, gMessageCaption,
                           QStringLiteral("Flickbin cannot write its folder %1, so from now on it keeps "
                                          "your files in your own folders. It has copied %2. The files "
                                          "in %1 are left as they are.")
                               .arg(QDir::toNativeSeparators(program), copied.join(QStringLiteral(" and "))));
     }
     if (!failed.isEmpty()) {
-        Messages().warning(nullptr, gApplicationTitle, failed.join(QLatin1Char('\n')));
+        Messages().warning(nullptr, gMessageCaption, failed.join(QLatin1Char('\n')));
     }
 }
 

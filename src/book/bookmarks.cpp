@@ -37,7 +37,7 @@ void OpenFolder(QWidget* window, const QByteArray& path)
     const QByteArray folder = path.left(qMax(1, static_cast<int>(path.lastIndexOf('/'))));
     QString error;
     if (!Programs().start(QStringLiteral("xdg-open"), {QFile::decodeName(folder)}, &error)) {
-        Messages().warning(window, gApplicationTitle,
+        Messages().warning(window, gMessageCaption,
                            QStringLiteral("The folder cannot be shown:\n%1").arg(error));
     }
 }

@@ -19,7 +19,7 @@
 #include "controls/stockpictures.h"
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
-#include "ui/hlp.h"
+#include "help/hlp.h"
 #include "ui/windowservices.h"
 
 #include <QCloseEvent>
@@ -49,6 +49,37 @@ constexpr int kListLeft = 240;
 constexpr int kListRightMargin = 210;
 constexpr int kTextRightMargin = 570;
 
+// The tool row: each button's number, name, place, picture and help text, in the order
+// they are made. The button without a help text turns on bubble help.
+struct ToolButtonDesign
+{
+    int number = 0;
+    const char* name = nullptr;
+    QPoint twips;
+    StockPicture picture = StockPicture::Open;
+    const char* help = nullptr;
+};
+constexpr std::array<ToolButtonDesign, 7> kToolRow{{
+    {6, "CUAToolButton6", {3480, 0}, StockPicture::BubbleHelp, ""},
+    {7, "CUAToolButton7", {2880, 0}, StockPicture::Add, "add the new movie"},
+    {5, "CUAToolButton5", {3840, 0}, StockPicture::Help, "general help"},
+    {1, "CUAToolButton1", {600, 0}, StockPicture::View, "view the hilighted movie below"},
+    {4, "CUAToolButton4", {4200, 0}, StockPicture::Exit, "exit the movie book"},
+    {3, "CUAToolButton3", {1680, 0}, StockPicture::Delete, "delete the hilighted movie"},
+    {2, "CUAToolButton2", {1200, 0}, StockPicture::Print, "print the book"},
+}};
+
+// The buttons in their numbers' order.
+std::array<ToolButton*, kToolRow.size()> MakeToolRow(QWidget* panel)
+{
+    std::array<ToolButton*, kToolRow.size()> row{};
+    for (const ToolButtonDesign& design : kToolRow) {
+        row.at(static_cast<std::size_t>(design.number - 1)) =
+            new ToolButton(panel, design.name, design.twips, design.picture, QString::fromUtf8(design.help));
+    }
+    return row;
+}
+
 const QString kDeleteQuestion = QStringLiteral("are you sure you want to delete this item?");
 
 } // namespace
@@ -58,23 +89,10 @@ config::config(BookOwner* owner)
     , owner_(owner)
     , player_(owner != nullptr ? owner->ownerWindow() : nullptr)
     , Panel1_(new QWidget(this))
-    , CUAToolButton6_(
-          new ToolButton(Panel1_, "CUAToolButton6", {3480, 0}, StockPicture::BubbleHelp, QString()))
-    , CUAToolButton7_(new ToolButton(Panel1_, "CUAToolButton7", {2880, 0}, StockPicture::Add,
-                                     QStringLiteral("add the new movie")))
-    , CUAToolButton5_(new ToolButton(Panel1_, "CUAToolButton5", {3840, 0}, StockPicture::Help,
-                                     QStringLiteral("general help")))
+    , CUAToolButtons_(MakeToolRow(Panel1_))
     , VSElastic1_(new ElasticPanel(Panel1_))
     , Text1_(new QLineEdit(VSElastic1_))
     , List1_(new QListWidget(VSElastic1_))
-    , CUAToolButton1_(new ToolButton(Panel1_, "CUAToolButton1", {600, 0}, StockPicture::View,
-                                     QStringLiteral("view the hilighted movie below")))
-    , CUAToolButton4_(new ToolButton(Panel1_, "CUAToolButton4", {4200, 0}, StockPicture::Exit,
-                                     QStringLiteral("exit the movie book")))
-    , CUAToolButton3_(new ToolButton(Panel1_, "CUAToolButton3", {1680, 0}, StockPicture::Delete,
-                                     QStringLiteral("delete the hilighted movie")))
-    , CUAToolButton2_(new ToolButton(Panel1_, "CUAToolButton2", {1200, 0}, StockPicture::Print,
-                                     QStringLiteral("print the book")))
 {
     setObjectName(QStringLiteral("config"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -116,24 +134,25 @@ config::config(BookOwner* owner)
     WsHelp1_ = new ContextHelp(this);
     WsHelp1_->setObjectName(QStringLiteral("WsHelp1"));
 
-    SetTabOrder({CUAToolButton4_, CUAToolButton2_, CUAToolButton3_, CUAToolButton1_, CUAToolButton5_, List1_,
-                 Text1_, CUAToolButton7_, CUAToolButton6_});
-    find_ = new BookFind(VSElastic1_, List1_, this);
+    SetTabOrder({CUAToolButton(4), CUAToolButton(2), CUAToolButton(3), CUAToolButton(1), CUAToolButton(5),
+                 List1_, Text1_, CUAToolButton(7), CUAToolButton(6)});
+    // The find line (Ctrl+F, "/"): the window owns it.
+    new BookFind(VSElastic1_, List1_, this);
 
     connect(WsHelp1_, &ContextHelp::help, this,
             [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
-    connect(CUAToolButton7_, &QToolButton::clicked, this, &config::addEntry);
-    connect(CUAToolButton1_, &QToolButton::clicked, this, &config::viewEntry);
+    connect(CUAToolButton(7), &QToolButton::clicked, this, &config::addEntry);
+    connect(CUAToolButton(1), &QToolButton::clicked, this, &config::viewEntry);
     connect(List1_, &QListWidget::itemDoubleClicked, this, &config::viewEntry);
-    connect(CUAToolButton3_, &QToolButton::clicked, this, &config::deleteEntry);
-    connect(CUAToolButton2_, &QToolButton::clicked, this, &config::printBook);
-    connect(CUAToolButton5_, &QToolButton::clicked, this, [] { ShowHelpLauncher(); });
-    connect(CUAToolButton4_, &QToolButton::clicked, this, &QWidget::close);
-    connect(CUAToolButton6_, &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
+    connect(CUAToolButton(3), &QToolButton::clicked, this, &config::deleteEntry);
+    connect(CUAToolButton(2), &QToolButton::clicked, this, &config::printBook);
+    connect(CUAToolButton(5), &QToolButton::clicked, this, [] { ShowHelpLauncher(); });
+    connect(CUAToolButton(4), &QToolButton::clicked, this, &QWidget::close);
+    connect(CUAToolButton(6), &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
 
     // The window opens with the focus where its keyboard order starts, not on the
     // first control made: a typed letter or a blank must not land on bubble help.
-    CUAToolButton4_->setFocus();
+    CUAToolButton(4)->setFocus();
 
     // The marks first: each item loaded asks them what it shows.
     marks_ = new BookMarks(this, List1_, VSElastic1_, entries_, player_ != nullptr ? owner_ : nullptr);
@@ -179,20 +198,6 @@ QString config::selectedTitle() const
     return index < 0 ? QString() : ListedTitle(entries_.at(index).title);
 }
 
-ToolButton* config::CUAToolButton(int number) const
-{
-    switch (number) {
-    case 1: return CUAToolButton1_;
-    case 2: return CUAToolButton2_;
-    case 3: return CUAToolButton3_;
-    case 4: return CUAToolButton4_;
-    case 5: return CUAToolButton5_;
-    case 6: return CUAToolButton6_;
-    case 7: return CUAToolButton7_;
-    default: return nullptr;
-    }
-}
-
 void config::loadBook()
 {
     setWindowTitle(gAppTitle + QStringLiteral(" Movie Book"));
@@ -201,9 +206,9 @@ void config::loadBook()
     const OpenedBook opened = OpenBookFile(listFile_, kMovieSlots);
     for (const OpenedBook::Message& message : std::as_const(opened.messages)) {
         if (message.kind == OpenedBook::Message::Kind::Warning) {
-            Messages().warning(player_, gApplicationTitle, message.text);
+            Messages().warning(player_, gMessageCaption, message.text);
         } else {
-            Messages().notice(player_, gApplicationTitle, message.text);
+            Messages().notice(player_, gMessageCaption, message.text);
         }
     }
     readOnly_ = opened.readOnly;
@@ -322,7 +327,7 @@ void config::addEntry()
         return;
     }
     if (entries_.isFull()) {
-        Messages().notice(this, gApplicationTitle, BookFullText(kMovieSlots));
+        Messages().notice(this, gMessageCaption, BookFullText(kMovieSlots));
         return;
     }
     gChooserPattern = QStringLiteral("*.*");
@@ -335,7 +340,7 @@ void config::addEntry()
     const MovieEntry entry{FileText(title), gChooserResult};
     if (!IsStorableEntry(entry)) {
         // A line break would split the entry and shift every one after it in the file.
-        Messages().warning(this, gApplicationTitle, LineBreakText(DisplayName(gChooserResult)));
+        Messages().warning(this, gMessageCaption, LineBreakText(DisplayName(gChooserResult)));
         return;
     }
     appendEntry(entry);
@@ -368,7 +373,7 @@ bool config::refusedAsReadOnly()
     if (!readOnly_) {
         return false;
     }
-    Messages().warning(this, gApplicationTitle, ReadOnlyBookText(listFile_, readOnlyReason_));
+    Messages().warning(this, gMessageCaption, ReadOnlyBookText(listFile_, readOnlyReason_));
     return true;
 }
 
@@ -383,11 +388,11 @@ void config::addDroppedFiles(const QList<QByteArray>& files)
         }
         const MovieEntry entry{TitleOfFile(path), path};
         if (!IsStorableEntry(entry)) {
-            Messages().warning(this, gApplicationTitle, LineBreakText(DisplayName(path)));
+            Messages().warning(this, gMessageCaption, LineBreakText(DisplayName(path)));
             continue;
         }
         if (entries_.isFull()) {
-            Messages().notice(this, gApplicationTitle, BookFullText(kMovieSlots));
+            Messages().notice(this, gMessageCaption, BookFullText(kMovieSlots));
             break;
         }
         appendEntry(entry);
@@ -427,7 +432,7 @@ void config::viewEntry()
         return;
     }
     // The player reads the selection when its timer fires, not now.
-    owner_->handOverTimer()->start();
+    owner_->playTimer()->start();
 }
 
 void config::printBook()
@@ -447,7 +452,7 @@ void config::saveBook()
         // The save at closing is the last chance, so its failure is always told, and
         // the user may free space or mend the folder and try again.
         if (unloaded_) {
-            if (!Messages().retry(this, gApplicationTitle, BookSaveFailedText(listFile_, error, true))) {
+            if (!Messages().retry(this, gMessageCaption, BookSaveFailedText(listFile_, error, true))) {
                 return;
             }
             continue;
@@ -456,7 +461,7 @@ void config::saveBook()
         // The entries stay in the list, so the next save that works writes them all.
         if (!saveFailing_) {
             saveFailing_ = true;
-            Messages().warning(this, gApplicationTitle, BookSaveFailedText(listFile_, error, false));
+            Messages().warning(this, gMessageCaption, BookSaveFailedText(listFile_, error, false));
         }
         return;
     }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "book/bookentries.h"
-#include "ui/playerbook.h"
+#include "book/playerbook.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class BookFind;
+#include <array>
+
 class BookMarks;
 class ContextHelp;
 class ElasticPanel;
@@ -17,7 +18,8 @@ class QListWidget;
 class ToolButton;
 
 // The movie book: the catalogue of titles and their video files, kept in "movies.txt"
-// in the program folder. It loads when created, saves after every change and, when
+// in the folder chosen at start-up (the program folder, or the user's own data folder).
+// It loads when created, saves after every change and, when
 // something is not saved yet, as it closes; it deletes itself when closed.
 class config : public QWidget, public BookSelection
 {
@@ -28,7 +30,7 @@ public:
     explicit config(BookOwner* owner);
     ~config() override;
 
-    // The list of titles; the player reads its selection when an entry is handed over.
+    // The list of titles; the player reads its selection when its play timer fires.
     QListWidget* List1() const;
     // The index of the selected entry of List1, -1 when no entry is selected. An entry
     // can be current (the keyboard's position) without being selected.
@@ -39,28 +41,23 @@ public:
     void selectPosition(int position) override;
     QList<QByteArray> playablePaths() const override;
 
-    // The list file, as built while loading.
-    QString listFilePath() const { return listFile_; }
     // The catalogue as it stands: the entries of List1 with their paths, then those
     // kept beyond the book's capacity.
     QList<MovieEntry> entries() const { return entries_.all(); }
 
-    // The tool row's panel.
-    QWidget* Panel1() const { return Panel1_; }
     // The panel under the tool row holding the title box and the list; its caption is
     // the status line.
     ElasticPanel* VSElastic1() const { return VSElastic1_; }
     // The title box for a new entry.
     QLineEdit* Text1() const { return Text1_; }
-    // The context help: reports the control under the pointer or with the focus.
-    ContextHelp* WsHelp1() const { return WsHelp1_; }
-    // The find line under the list (Ctrl+F, "/").
-    BookFind* find() const { return find_; }
     // The entries' marks: watched, where each was left, whether its file is there.
     BookMarks* marks() const { return marks_; }
     // Tool button n of the row (1 view, 2 print, 3 delete, 4 exit, 5 help, 6 bubble help,
     // 7 add).
-    ToolButton* CUAToolButton(int number) const;
+    ToolButton* CUAToolButton(int number) const
+    {
+        return CUAToolButtons_.at(static_cast<std::size_t>(number - 1));
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,18 +91,12 @@ private:
     // The owner's window; the owner is reached only while it stands.
     QPointer<QWidget> player_;
     QWidget* Panel1_;
-    ToolButton* CUAToolButton6_;
-    ToolButton* CUAToolButton7_;
-    ToolButton* CUAToolButton5_;
+    // CUAToolButton1 to 7, in their numbers' order.
+    std::array<ToolButton*, 7> CUAToolButtons_;
     ElasticPanel* VSElastic1_;
     QLineEdit* Text1_;
     QListWidget* List1_;
-    ToolButton* CUAToolButton1_;
-    ToolButton* CUAToolButton4_;
-    ToolButton* CUAToolButton3_;
-    ToolButton* CUAToolButton2_;
     ContextHelp* WsHelp1_ = nullptr;
-    BookFind* find_ = nullptr;
     BookMarks* marks_ = nullptr;
 
     QString listFile_;

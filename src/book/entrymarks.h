@@ -3,7 +3,7 @@
 // What the movie book tells of each entry's file: the marks before its title, the words
 // that say the same, and the entry's story for its tooltip and the status line.
 
-#include "ui/playerbook.h"
+#include "book/playerbook.h"
 
 #include <QByteArray>
 #include <QString>

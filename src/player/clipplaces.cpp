@@ -138,11 +138,11 @@ void ClipPlaces::save(Tell tell)
                                         "They open from their start next time.")
                              .arg(QDir::toNativeSeparators(ResumePointsPath()), error);
     if (tell == Tell::Now) {
-        Messages().warning(video_->window(), gApplicationTitle, text);
+        Messages().warning(video_->window(), gMessageCaption, text);
         return;
     }
     QTimer::singleShot(0, this,
-                       [this, text] { Messages().warning(video_->window(), gApplicationTitle, text); });
+                       [this, text] { Messages().warning(video_->window(), gMessageCaption, text); });
 }
 
 void ClipPlaces::keepAtExit()

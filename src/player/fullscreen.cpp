@@ -22,8 +22,8 @@ void movies::setShowingFullScreen(bool on)
         fullScreen_ = true;
         MCIWnd1_->setFilling(true);
         // The tool row lies over the picture while it shows.
-        for (int number = 1; number <= 6; ++number) {
-            CUAToolButton(number)->raise();
+        for (ToolButton* button : CUAToolButtons_) {
+            button->raise();
         }
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
         MCIWnd1_->setGeometry(rect());
@@ -52,9 +52,8 @@ void movies::setShowingFullScreen(bool on)
 
 void movies::setChromeShown(bool shown)
 {
-    chromeShown_ = shown;
-    for (int number = 1; number <= 6; ++number) {
-        CUAToolButton(number)->setVisible(shown);
+    for (ToolButton* button : CUAToolButtons_) {
+        button->setVisible(shown);
     }
     MCIWnd1_->setChromeVisible(shown);
 }

@@ -17,6 +17,7 @@
 #include "controls/videoengine.h"
 #include "controls/videospeed.h"
 #include "controls/videowindow.h"
+#include "help/hlp.h"
 #include "player/clipneighbours.h"
 #include "player/clipplaces.h"
 #include "player/colourcycle.h"
@@ -26,7 +27,6 @@
 #include "player/snapshots.h"
 #include "player/windowfit.h"
 #include "player/windowplace.h"
-#include "ui/hlp.h"
 #include "ui/windowservices.h"
 
 #include <QApplication>
@@ -49,23 +49,41 @@ namespace {
 // and the play bar, hide.
 constexpr int kChromeIdleMs = 2000;
 
+// The tool row in the buttons' numbers' order: name, place, picture and help text. The
+// button without a help text turns on bubble help.
+struct ToolButtonDesign
+{
+    const char* name = nullptr;
+    QPoint twips;
+    StockPicture picture = StockPicture::Open;
+    const char* help = nullptr;
+};
+constexpr std::array<ToolButtonDesign, 6> kToolRow{{
+    {"CUAToolButton1", {120, 120}, StockPicture::Open, "open a movie"},
+    {"CUAToolButton2", {1080, 120}, StockPicture::Exit, "exit"},
+    {"CUAToolButton3", {1560, 120}, StockPicture::Help, "help"},
+    {"CUAToolButton4", {600, 120}, StockPicture::Book, "open movie book"},
+    {"CUAToolButton5", {3000, 120}, StockPicture::Colours, "change backcolor"},
+    {"CUAToolButton6", {2040, 120}, StockPicture::BubbleHelp, ""},
+}};
+
+std::array<ToolButton*, kToolRow.size()> MakeToolRow(QWidget* panel)
+{
+    std::array<ToolButton*, kToolRow.size()> row{};
+    for (std::size_t i = 0; i < kToolRow.size(); ++i) {
+        const ToolButtonDesign& design = kToolRow.at(i);
+        row.at(i) =
+            new ToolButton(panel, design.name, design.twips, design.picture, QString::fromUtf8(design.help));
+    }
+    return row;
+}
+
 } // namespace
 
 movies::movies(QWidget* parent)
     : QWidget(parent)
     , VSElastic1_(new ElasticPanel(this))
-    , CUAToolButton1_(new ToolButton(VSElastic1_, "CUAToolButton1", {120, 120}, StockPicture::Open,
-                                     QStringLiteral("open a movie")))
-    , CUAToolButton2_(new ToolButton(VSElastic1_, "CUAToolButton2", {1080, 120}, StockPicture::Exit,
-                                     QStringLiteral("exit")))
-    , CUAToolButton3_(new ToolButton(VSElastic1_, "CUAToolButton3", {1560, 120}, StockPicture::Help,
-                                     QStringLiteral("help")))
-    , CUAToolButton4_(new ToolButton(VSElastic1_, "CUAToolButton4", {600, 120}, StockPicture::Book,
-                                     QStringLiteral("open movie book")))
-    , CUAToolButton5_(new ToolButton(VSElastic1_, "CUAToolButton5", {3000, 120}, StockPicture::Colours,
-                                     QStringLiteral("change backcolor")))
-    , CUAToolButton6_(
-          new ToolButton(VSElastic1_, "CUAToolButton6", {2040, 120}, StockPicture::BubbleHelp, QString()))
+    , CUAToolButtons_(MakeToolRow(VSElastic1_))
     , WsHelp1_(nullptr)
     , daemon_(new QTimer(VSElastic1_))
     , Timer1_(new QTimer(VSElastic1_))
@@ -98,9 +116,8 @@ movies::movies(QWidget* parent)
     MCIWnd1_->setObjectName(QStringLiteral("MCIWnd1"));
     MCIWnd1_->setGeometry(TwipsRect(120, 600, 3255, 345));
     SetTag(MCIWnd1_, QStringLiteral("depress arrow to start"));
-    MCIWnd1_->setNotice([this](QWidget* parent, const QString& text) {
-        openFailures_.tell(parent, gApplicationTitle, text);
-    });
+    MCIWnd1_->setNotice(
+        [this](QWidget* parent, const QString& text) { openFailures_.tell(parent, gMessageCaption, text); });
     MCIWnd1_->setShownName(DisplayName);
 
     // The context-help control watches the controls, so it comes after them.
@@ -108,21 +125,21 @@ movies::movies(QWidget* parent)
     WsHelp1_->setObjectName(QStringLiteral("WsHelp1"));
 
     // Keyboard order follows the button numbers, not the order on the screen.
-    SetTabOrder({CUAToolButton1_, CUAToolButton2_, CUAToolButton3_, CUAToolButton4_, CUAToolButton5_,
-                 CUAToolButton6_, MCIWnd1_});
+    SetTabOrder({CUAToolButton(1), CUAToolButton(2), CUAToolButton(3), CUAToolButton(4), CUAToolButton(5),
+                 CUAToolButton(6), MCIWnd1_});
 
     connect(WsHelp1_, &ContextHelp::help, this,
             [this](QWidget* control) { ShowTagHelp(VSElastic1_, control); });
-    connect(CUAToolButton1_, &QToolButton::clicked, this, &movies::openMovie);
-    connect(CUAToolButton2_, &QToolButton::clicked, this, &QWidget::close);
-    connect(CUAToolButton3_, &QToolButton::clicked, this, [] { ShowHelpLauncher(); });
-    connect(CUAToolButton4_, &QToolButton::clicked, this, &movies::showMovieBook);
-    connect(CUAToolButton5_, &QToolButton::clicked, this, &movies::nextBackColour);
-    // The button without a help text turns on bubble help: the help text of the control
-    // under the pointer appears beside it after 20 ms.
-    connect(CUAToolButton6_, &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
+    connect(CUAToolButton(1), &QToolButton::clicked, this, &movies::openMovie);
+    connect(CUAToolButton(2), &QToolButton::clicked, this, &QWidget::close);
+    connect(CUAToolButton(3), &QToolButton::clicked, this, [] { ShowHelpLauncher(); });
+    connect(CUAToolButton(4), &QToolButton::clicked, this, &movies::showMovieBook);
+    connect(CUAToolButton(5), &QToolButton::clicked, this, &movies::nextBackColour);
+    // Bubble help: the help text of the control under the pointer appears beside it
+    // after 20 ms.
+    connect(CUAToolButton(6), &QToolButton::clicked, this, [this] { WsHelp1_->setBubbleDelay(20); });
     connect(Timer1_, &QTimer::timeout, this, &movies::fitAndCentre);
-    connect(daemon_, &QTimer::timeout, this, &movies::handOver);
+    connect(daemon_, &QTimer::timeout, this, &movies::playBookSelection);
 
     chromeTimer_->setSingleShot(true);
     chromeTimer_->setInterval(kChromeIdleMs);
@@ -220,19 +237,6 @@ bool movies::load()
     return true;
 }
 
-ToolButton* movies::CUAToolButton(int number) const
-{
-    switch (number) {
-    case 1: return CUAToolButton1_;
-    case 2: return CUAToolButton2_;
-    case 3: return CUAToolButton3_;
-    case 4: return CUAToolButton4_;
-    case 5: return CUAToolButton5_;
-    case 6: return CUAToolButton6_;
-    default: return nullptr;
-    }
-}
-
 // The video engine and its libraries (some 40 MiB) load once the user heads for a clip,
 // through the chooser or the movie book, never at start-up: they load while the user
 // picks, once the chooser or the book is on the screen, and a window left without a
@@ -307,10 +311,10 @@ void movies::fitAndCentre()
         const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
                                frame.right() - client.right(), frame.bottom() - client.bottom());
         MCIWnd1_->setSizeLimits(
-            NarrowestVideoWindow(CUAToolButton5_->geometry().right() + 1),
-            LargestVideoWindow(display->availableGeometry().size(), margins, CUAToolButton1_->height()));
+            NarrowestVideoWindow(CUAToolButton(5)->geometry().right() + 1),
+            LargestVideoWindow(display->availableGeometry().size(), margins, CUAToolButton(1)->height()));
     }
-    const QSize fitted = FittedWindowSize(MCIWnd1_->size(), CUAToolButton1_->height());
+    const QSize fitted = FittedWindowSize(MCIWnd1_->size(), CUAToolButton(1)->height());
     if (height() != fitted.height()) {
         resize(width(), fitted.height());
     }
@@ -330,7 +334,7 @@ void movies::fitAndCentre()
     }
 }
 
-void movies::handOver()
+void movies::playBookSelection()
 {
     // The window's state becomes normal, full screen included.
     setShowingFullScreen(false);
@@ -338,8 +342,8 @@ void movies::handOver()
         showNormal();
     }
     daemon_->stop();
-    // The book may have been closed, or its selection cleared, since the hand-over
-    // was asked for: then there is nothing to open.
+    // The book may have been closed, or its selection cleared, since the entry was
+    // asked for: then there is nothing to open.
     if (config_ == nullptr) {
         return;
     }

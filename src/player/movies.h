@@ -1,12 +1,14 @@
 #pragma once
 
+#include "book/playerbook.h"
 #include "ui/failurenotice.h"
-#include "ui/playerbook.h"
 
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
+
+#include <array>
 
 class ClipNeighbours;
 class ClipPlaces;
@@ -34,13 +36,13 @@ public:
     // without showing the window.
     bool load();
 
-    // What the movie book reaches: the panel whose colour it copies, and the timer it
-    // enables to hand an entry over.
+    // The panel under the tool row, which the window is covered with.
     ElasticPanel* VSElastic1() const { return VSElastic1_; }
-    QTimer* daemon() const { return daemon_; }
+    // What the movie book reaches: the window, the panel's colour it copies, and the
+    // timer (daemon) it starts to have its selected entry played.
     QWidget* ownerWindow() override { return this; }
     QColor panelColour() const override;
-    QTimer* handOverTimer() const override { return daemon_; }
+    QTimer* playTimer() const override { return daemon_; }
     // What the book shows of its files, from the places kept (moviesbook.cpp).
     BookClipState clipState(const QByteArray& file) const override;
     void markWatched(const QByteArray& file, bool watched) override;
@@ -55,25 +57,16 @@ public:
     // The video window: the picture and its play bar.
     VideoWindow* MCIWnd1() const { return MCIWnd1_; }
     // Tool button 1 to 6 of the row: open, exit, help, movie book, colour, bubble help.
-    ToolButton* CUAToolButton(int number) const;
-    // The context help: reports the control under the pointer or with the focus.
-    ContextHelp* WsHelp1() const { return WsHelp1_; }
-    // The fit-and-centre timer: keeps the window sized to its picture and centred.
-    QTimer* Timer1() const { return Timer1_; }
-
-    // The number of clicks on the colour button so far.
-    int colourClicks() const { return colourClicks_; }
-
+    ToolButton* CUAToolButton(int number) const
+    {
+        return CUAToolButtons_.at(static_cast<std::size_t>(number - 1));
+    }
     // Full screen: the picture fills the screen; the tool row and the play bar hide
     // while the clip plays and come back when the pointer moves. Leaving puts the
     // window back as it was.
     bool isShowingFullScreen() const { return fullScreen_; }
     void setShowingFullScreen(bool on);
-    // Whether the tool row and the play bar show.
-    bool isChromeShown() const { return chromeShown_; }
 
-    // The desktop's media controls, offered on the session bus by completeStartUp.
-    MediaControls* mediaControls() const { return mediaControls_; }
     // What the first look at the window does not wait for, done once it has been
     // painted: the window's icon, which is drawn at five sizes for the window system
     // (half a millisecond), and the media controls.
@@ -95,7 +88,8 @@ private:
     void showMovieBook();
     void nextBackColour();
     void fitAndCentre();
-    void handOver();
+    // The book's play timer (daemon) has fired: plays the entry selected in the book.
+    void playBookSelection();
     // Every clip opens here: the one it replaces is left first, and a clip left
     // half-way opens where it was left.
     void playClip(const QByteArray& file);
@@ -104,12 +98,8 @@ private:
     void setChromeShown(bool shown);
 
     ElasticPanel* VSElastic1_;
-    ToolButton* CUAToolButton1_;
-    ToolButton* CUAToolButton2_;
-    ToolButton* CUAToolButton3_;
-    ToolButton* CUAToolButton4_;
-    ToolButton* CUAToolButton5_;
-    ToolButton* CUAToolButton6_;
+    // CUAToolButton1 to 6, in their numbers' order.
+    std::array<ToolButton*, 6> CUAToolButtons_;
     ContextHelp* WsHelp1_;
     QTimer* daemon_;
     QTimer* Timer1_;
@@ -118,7 +108,6 @@ private:
     int colourClicks_ = 0;
     bool closing_ = false;
     bool fullScreen_ = false;
-    bool chromeShown_ = true;
     // Hides the pointer, and the tool row and the play bar while playing, when the
     // pointer has been still this long in full screen.
     QTimer* chromeTimer_;
@@ -126,6 +115,7 @@ private:
     Qt::WindowStates stateBeforeFullScreen_;
     QRect geometryBeforeFullScreen_;
     ScreenAwake* screenAwake_;
+    // The desktop's media controls, offered on the session bus by completeStartUp.
     MediaControls* mediaControls_;
     ClipPlaces* places_;
     ClipNeighbours* neighbours_;

@@ -89,6 +89,6 @@ void Snapshots::told(const Outcome& outcome)
     video_->showNote(QStringLiteral("The picture could not be saved"));
     const QString where =
         outcome.folder.isEmpty() ? QString() : QStringLiteral(" in %1").arg(DisplayName(outcome.folder));
-    failures_.tell(window_, gApplicationTitle,
+    failures_.tell(window_, gMessageCaption,
                    QStringLiteral("The picture could not be saved%1.\n\n%2").arg(where, outcome.error));
 }

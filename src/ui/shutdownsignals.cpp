@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
 
-// The two ends of the pair: the handler writes to [0], the notifier reads [1].
-int signalPipe[2] = {-1, -1};
+// A socket pair, one end each way: the handler writes to [0], the notifier reads [1].
+int signalSockets[2] = {-1, -1};
 volatile std::sig_atomic_t signalCame = 0;
 
 // Runs inside the signal: only write() is safe here, and errno must come back unchanged.
@@ -30,8 +30,8 @@ extern "C" void OnSignal(int /*signal*/)
     const int saved = errno;
     signalCame = 1;
     const char byte = 1;
-    // A full pipe already holds an unread request; one is as good as many.
-    (void)!::write(signalPipe[0], &byte, 1);
+    // A full socket already holds an unread request; one is as good as many.
+    (void)!::write(signalSockets[0], &byte, 1);
     errno = saved;
 }
 
@@ -41,17 +41,17 @@ ShutdownSignals::ShutdownSignals(QObject* parent)
     : QObject(parent)
 {
     signalCame = 0;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        signalPipe[0] = signalPipe[1] = -1;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+        signalSockets[0] = signalSockets[1] = -1;
     } else {
         // The handler must never block, nor the notifier's read.
-        for (const int fd : signalPipe) {
+        for (const int fd : signalSockets) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         }
-        notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+        notifier_ = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [] {
             std::array<char, 64> drained{};
-            while (::read(signalPipe[1], drained.data(), drained.size()) > 0) {
+            while (::read(signalSockets[1], drained.data(), drained.size()) > 0) {
             }
         });
         connect(notifier_, &QSocketNotifier::activated, this, &ShutdownSignals::requested);
@@ -90,7 +90,7 @@ ShutdownSignals::~ShutdownSignals()
     for (const int number : kSignals) {
         ::sigaction(number, &action, nullptr);
     }
-    for (int& fd : signalPipe) {
+    for (int& fd : signalSockets) {
         ::close(fd);
         fd = -1;
     }

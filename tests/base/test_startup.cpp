@@ -159,7 +159,7 @@ void StartUpTest::firstRunCreatesThirtyTwoLines()
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), kFreshFile);
     QVERIFY(gSettingsFileNum != nullptr && gSettingsFileNum->isOpen());
-    QCOMPARE(gApplicationTitle, QStringLiteral("Flickbin " FLICKBIN_VERSION));
+    QCOMPARE(gMessageCaption, QStringLiteral("Flickbin " FLICKBIN_VERSION));
     SaveSettings();
     QCOMPARE(folder.read(QStringLiteral("flickbin.fil")), kFreshFile);
 }
@@ -171,10 +171,10 @@ void StartUpTest::secondCallOnlySetsTheTitle()
     ScriptedInstanceGuard alone(true);
     QVERIFY(StartUp());
     alone.alone = false;
-    gApplicationTitle.clear();
+    gMessageCaption.clear();
     QFile::remove(folder.filePath(QStringLiteral("flickbin.fil")));
     QVERIFY(StartUp());
-    QCOMPARE(gApplicationTitle, gAppTitle);
+    QCOMPARE(gMessageCaption, gAppTitle);
     QVERIFY(boxes.shown.isEmpty());
     QVERIFY(!folder.exists(QStringLiteral("flickbin.fil")));
 }

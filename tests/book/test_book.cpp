@@ -14,10 +14,10 @@
 #include "controls/elasticpanel.h"
 #include "controls/toolbutton.h"
 #include "controls/twips.h"
+#include "help/hlp.h"
 #include "player/movies.h"
 #include "support/chooseranswer.h"
 #include "support/testsupport.h"
-#include "ui/hlp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -240,7 +240,6 @@ void BookTest::loadingShowsTheFileAtTheTopOfTheScreen()
 
     auto* book = new config(player_.get());
     QCOMPARE(book->windowTitle(), QStringLiteral("Flickbin " FLICKBIN_VERSION " Movie Book"));
-    QCOMPARE(book->listFilePath(), folder_->filePath(kListFile));
     QCOMPARE(Titles(*book), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
     QCOMPARE(gMoviePaths.at(0), QByteArray("/m/one.mkv"));
     QCOMPARE(gMoviePaths.at(1), QByteArray("/m/two.mp4"));
@@ -462,9 +461,9 @@ void BookTest::keyboardOrderAndHelp()
     QCOMPARE(book->VSElastic1()->caption(), QStringLiteral("print the book"));
     QApplication::sendEvent(book->CUAToolButton(6), &enter);
     QCOMPARE(book->VSElastic1()->caption(), QStringLiteral("print the book"));
-    QCOMPARE(book->WsHelp1()->bubbleDelay(), 0);
+    QCOMPARE(book->findChild<ContextHelp*>(QStringLiteral("WsHelp1"))->bubbleDelay(), 0);
     book->CUAToolButton(6)->click();
-    QCOMPARE(book->WsHelp1()->bubbleDelay(), 20);
+    QCOMPARE(book->findChild<ContextHelp*>(QStringLiteral("WsHelp1"))->bubbleDelay(), 20);
 }
 
 void BookTest::adding_data()
@@ -636,12 +635,12 @@ void BookTest::deletingShiftsThePaths()
     book->CUAToolButton(3)->click();
     QCOMPARE(boxes_->shown.size(), 2);
 
-    // Viewing the new first entry hands over the former second path.
+    // Viewing the new first entry has the player play the former second path.
     Select(*book, 0);
     book->CUAToolButton(1)->click();
-    QVERIFY(player_->daemon()->isActive());
+    QVERIFY(player_->playTimer()->isActive());
     QCOMPARE(gMoviePaths.at(book->selectedIndex()), QByteArray("/m/b"));
-    player_->daemon()->stop();
+    player_->playTimer()->stop();
 
     Close(book);
     QCOMPARE(folder_->read(kListFile), ListFile({{"B", "/m/b"}, {"C", "/m/c"}}));
@@ -749,7 +748,7 @@ void BookTest::viewingNeedsASelection()
     // An empty list: the button and a double-click do nothing.
     book->CUAToolButton(1)->click();
     DoubleClick(book->List1()->viewport(), QPoint(10, 10));
-    QVERIFY(!player_->daemon()->isActive());
+    QVERIFY(!player_->playTimer()->isActive());
 
     Close(book);
     folder_->write(kListFile, ListFile({{"A", "/m/a"}, {"B", "/m/b"}}));
@@ -760,22 +759,22 @@ void BookTest::viewingNeedsASelection()
     // The keyboard's position without a selection is no selection.
     book->List1()->setCurrentRow(1, QItemSelectionModel::NoUpdate);
     book->CUAToolButton(1)->click();
-    QVERIFY(!player_->daemon()->isActive());
+    QVERIFY(!player_->playTimer()->isActive());
 
     // A double-click on an entry selects and views it; the book stays as it was.
     QTRY_VERIFY(!book->List1()->visualItemRect(book->List1()->item(1)).isEmpty());
     const QRect second = book->List1()->visualItemRect(book->List1()->item(1));
     DoubleClick(book->List1()->viewport(), second.center());
-    QVERIFY(player_->daemon()->isActive());
+    QVERIFY(player_->playTimer()->isActive());
     QCOMPARE(book->selectedIndex(), 1);
     QVERIFY(book->isVisible());
-    player_->daemon()->stop();
+    player_->playTimer()->stop();
 
     // Enter in the list is the keyboard's double-click.
     Select(*book, 0);
     QTest::keyClick(book->List1(), Qt::Key_Return);
-    QVERIFY(player_->daemon()->isActive());
-    player_->daemon()->stop();
+    QVERIFY(player_->playTimer()->isActive());
+    player_->playTimer()->stop();
 }
 
 void BookTest::unreadableBookIsReadOnly_data()

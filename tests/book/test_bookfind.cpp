@@ -126,7 +126,7 @@ void BookFindTest::findLineOnAFullBook()
     book.show();
     QVERIFY(QTest::qWaitForWindowActive(&book));
     QListWidget* list = book.List1();
-    QLineEdit* line = book.find()->line();
+    QLineEdit* line = book.findChild<BookFind*>()->line();
     QCOMPARE(list->count(), kMovieSlots);
     const QRect band = book.VSElastic1()->captionBand();
     QStringList titles;
@@ -200,7 +200,7 @@ void BookFindTest::slashOpensOnlyWhereItTypesNoText()
     config book(nullptr);
     book.show();
     QVERIFY(QTest::qWaitForWindowActive(&book));
-    QLineEdit* line = book.find()->line();
+    QLineEdit* line = book.findChild<BookFind*>()->line();
 
     // In the title box a slash is part of the title.
     book.Text1()->setFocus();
@@ -240,8 +240,8 @@ void BookFindTest::findsWhatTheListHoldsAfterADeletion()
     config book(nullptr);
     book.show();
     QVERIFY(QTest::qWaitForWindowActive(&book));
-    QLineEdit* line = book.find()->line();
-    book.find()->open();
+    QLineEdit* line = book.findChild<BookFind*>()->line();
+    book.findChild<BookFind*>()->open();
     Type(line, QStringLiteral("day"));
     QCOMPARE(book.selectedIndex(), 2);
 

@@ -43,7 +43,7 @@ public:
     }
     QWidget* ownerWindow() override { return &window_; }
     QColor panelColour() const override { return Qt::darkBlue; }
-    QTimer* handOverTimer() const override { return timer_; }
+    QTimer* playTimer() const override { return timer_; }
     BookClipState clipState(const QByteArray& file) const override { return states.value(file); }
     void markWatched(const QByteArray& file, bool watched) override
     {

@@ -162,7 +162,7 @@ void VideoWindowTest::init()
     window_->resize(800, 600);
     video_ = new VideoWindow(window_.get());
     video_->setNotice(
-        [](QWidget* parent, const QString& text) { Messages().warning(parent, gApplicationTitle, text); });
+        [](QWidget* parent, const QString& text) { Messages().warning(parent, gMessageCaption, text); });
     video_->move(8, 40);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -373,7 +373,7 @@ void VideoWindowTest::badFilesReportAndStayUsable()
     QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), kLoadTimeoutMs);
     QVERIFY(loaded.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(boxes_->shown.size(), 1, kLoadTimeoutMs);
-    QCOMPARE(boxes_->shown.at(0).caption, gApplicationTitle);
+    QCOMPARE(boxes_->shown.at(0).caption, gMessageCaption);
     QVERIFY2(boxes_->shown.at(0).text.contains(path), qPrintable(boxes_->shown.at(0).text));
     QVERIFY(!video_->playButton()->isEnabled());
 

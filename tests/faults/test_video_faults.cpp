@@ -137,7 +137,7 @@ void VideoFaultsTest::initTestCase()
     window_->resize(800, 600);
     video_ = new VideoWindow(window_.get());
     video_->setNotice(
-        [](QWidget* parent, const QString& text) { Messages().warning(parent, gApplicationTitle, text); });
+        [](QWidget* parent, const QString& text) { Messages().warning(parent, gMessageCaption, text); });
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QSignalSpy loaded(video_, &VideoWindow::fileLoaded);
@@ -381,7 +381,7 @@ void VideoFaultsTest::hostileInput()
                                                   .arg(video_->frameSize().height())));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(boxes_->shown.size(), 1);
-        QCOMPARE(boxes_->shown.constFirst().caption, gApplicationTitle);
+        QCOMPARE(boxes_->shown.constFirst().caption, gMessageCaption);
         QVERIFY2(boxes_->shown.constFirst().text.contains(QDir::toNativeSeparators(
                      QFileInfo(target).isAbsolute() ? target : QDir(work_->path()).filePath(target))) ||
                      boxes_->shown.constFirst().text.contains(target),

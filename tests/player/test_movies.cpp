@@ -73,12 +73,12 @@ private Q_SLOTS:
     void bubbleButtonTurnsOnBubbleHelp();
     void helpButtonOpensTheGuide();
     void bookButtonOpensOneBook();
-    void handOverOpensTheEntrySelectedWhenItFires();
+    void playTimerOpensTheEntrySelectedWhenItFires();
     void nextAndPreviousGoThroughTheBook();
-    void handOverWithoutBookOrSelectionDoesNothing();
-    void handOverMakesTheWindowNormal_data();
-    void handOverMakesTheWindowNormal();
-    void handOverBringsThePlayerForward();
+    void playTimerWithoutBookOrSelectionDoesNothing();
+    void playTimerMakesTheWindowNormal_data();
+    void playTimerMakesTheWindowNormal();
+    void playTimerBringsThePlayerForward();
     void aPlayerTheBookWouldCoverGoesBelowIt();
     void fitsAndCentresButLeavesMinimisedAlone();
     void fitsAsSoonAsTheClipIsLoaded();
@@ -161,10 +161,12 @@ void MoviesTest::windowAndTimers()
     QVERIFY(player.windowTitle().trimmed().isEmpty());
     const Qt::WindowFlags flags = player.windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint) || !flags.testFlag(Qt::CustomizeWindowHint));
-    QCOMPARE(player.daemon()->interval(), 200);
-    QVERIFY(!player.daemon()->isActive());
-    QCOMPARE(player.Timer1()->interval(), 500);
-    QVERIFY(player.WsHelp1() != nullptr);
+    QCOMPARE(player.playTimer()->interval(), 200);
+    QVERIFY(!player.playTimer()->isActive());
+    const auto* fit = player.findChild<QTimer*>(QStringLiteral("Timer1"));
+    QVERIFY(fit != nullptr);
+    QCOMPARE(fit->interval(), 500);
+    QVERIFY(player.findChild<ContextHelp*>(QStringLiteral("WsHelp1")) != nullptr);
     QCOMPARE(player.MCIWnd1()->settings().volume, 1000);
     QCOMPARE(player.MCIWnd1()->settings().speed, 1000);
     QCOMPARE(player.MCIWnd1()->settings().zoom, 100);
@@ -212,15 +214,15 @@ void MoviesTest::colourCycleReachesTheBookAtItsNextLoad()
     QTRY_VERIFY(book == nullptr);
     player.CUAToolButton(4)->click();
     QCOMPARE(player.movieBook()->VSElastic1()->backColor(), QColor(128, 0, 0));
-    QCOMPARE(player.colourClicks(), 10);
+    QCOMPARE(player.VSElastic1()->backColor(), QColor(128, 0, 0));
 }
 
 void MoviesTest::bubbleButtonTurnsOnBubbleHelp()
 {
     movies player;
-    QCOMPARE(player.WsHelp1()->bubbleDelay(), 0);
+    QCOMPARE(player.findChild<ContextHelp*>(QStringLiteral("WsHelp1"))->bubbleDelay(), 0);
     player.CUAToolButton(6)->click();
-    QCOMPARE(player.WsHelp1()->bubbleDelay(), 20);
+    QCOMPARE(player.findChild<ContextHelp*>(QStringLiteral("WsHelp1"))->bubbleDelay(), 20);
 }
 
 void MoviesTest::helpButtonOpensTheGuide()
@@ -271,13 +273,13 @@ void MoviesTest::nextAndPreviousGoThroughTheBook()
     QVERIFY(QTest::qWaitForWindowActive(&player));
     player.setShowingFullScreen(true);
     const auto path = [](int entry) { return QFile::encodeName(ClipPath(kClips.at(entry))); };
-    QTRY_COMPARE(player.mediaControls()->hasNeighbour(1), true);
+    QTRY_COMPARE(player.findChild<MediaControls*>()->hasNeighbour(1), true);
     QTest::keyClick(&player, Qt::Key_N);
     QTRY_COMPARE(engines.opened.size(), 2);
     QCOMPARE(engines.opened.last(), path(2));
     QCOMPARE(book->selectedPosition(), 2);
     QVERIFY(player.isShowingFullScreen());
-    QTRY_COMPARE(player.mediaControls()->hasNeighbour(1), false);
+    QTRY_COMPARE(player.findChild<MediaControls*>()->hasNeighbour(1), false);
     QTest::keyClick(&player, Qt::Key_N);
     QTest::qWait(100);
     QCOMPARE(engines.opened.size(), 2);
@@ -288,7 +290,7 @@ void MoviesTest::nextAndPreviousGoThroughTheBook()
     QVERIFY(boxes_->shown.isEmpty());
 }
 
-void MoviesTest::handOverOpensTheEntrySelectedWhenItFires()
+void MoviesTest::playTimerOpensTheEntrySelectedWhenItFires()
 {
     folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
     RecordingVideoEngines engines;
@@ -300,18 +302,18 @@ void MoviesTest::handOverOpensTheEntrySelectedWhenItFires()
 
     selectEntry(book, 0);
     book->CUAToolButton(1)->click();
-    QVERIFY(player.daemon()->isActive());
+    QVERIFY(player.playTimer()->isActive());
     // Asked twice before it fires, and the selection moves meanwhile.
     book->CUAToolButton(1)->click();
     selectEntry(book, 2);
-    QTRY_VERIFY(!player.daemon()->isActive());
+    QTRY_VERIFY(!player.playTimer()->isActive());
     QTRY_COMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(2)))});
     QCOMPARE(player.MCIWnd1()->fileName(), QFile::encodeName(ClipPath(kClips.at(2))));
     QTest::qWait(300);
     QCOMPARE(engines.opened.size(), 1);
 }
 
-void MoviesTest::handOverWithoutBookOrSelectionDoesNothing()
+void MoviesTest::playTimerWithoutBookOrSelectionDoesNothing()
 {
     folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
     RecordingVideoEngines engines;
@@ -323,20 +325,20 @@ void MoviesTest::handOverWithoutBookOrSelectionDoesNothing()
     selectEntry(book, 1);
     book->CUAToolButton(1)->click();
     book->List1()->clearSelection();
-    QTRY_VERIFY(!player.daemon()->isActive());
+    QTRY_VERIFY(!player.playTimer()->isActive());
 
     selectEntry(book, 1);
     book->CUAToolButton(1)->click();
     book->close();
     QTRY_VERIFY(book == nullptr);
-    QTRY_VERIFY(!player.daemon()->isActive());
+    QTRY_VERIFY(!player.playTimer()->isActive());
     // A clip is opened once the file system has said it is there: given the time to.
     QTest::qWait(100);
     QVERIFY(engines.opened.isEmpty());
     QVERIFY(player.MCIWnd1()->fileName().isEmpty());
 }
 
-void MoviesTest::handOverMakesTheWindowNormal_data()
+void MoviesTest::playTimerMakesTheWindowNormal_data()
 {
     QTest::addColumn<QString>("state");
     QTest::newRow("minimised") << "minimised";
@@ -344,7 +346,7 @@ void MoviesTest::handOverMakesTheWindowNormal_data()
     QTest::newRow("full screen") << "full screen";
 }
 
-void MoviesTest::handOverMakesTheWindowNormal()
+void MoviesTest::playTimerMakesTheWindowNormal()
 {
     QFETCH(QString, state);
     folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
@@ -364,13 +366,13 @@ void MoviesTest::handOverMakesTheWindowNormal()
         QTRY_VERIFY(player.isFullScreen());
     }
     player.movieBook()->CUAToolButton(1)->click();
-    QTRY_VERIFY(!player.daemon()->isActive());
+    QTRY_VERIFY(!player.playTimer()->isActive());
     QTRY_COMPARE(player.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
     QVERIFY(!player.isShowingFullScreen());
     QTRY_COMPARE(engines.opened, QList<QByteArray>{QFile::encodeName(ClipPath(kClips.at(1)))});
 }
 
-void MoviesTest::handOverBringsThePlayerForward()
+void MoviesTest::playTimerBringsThePlayerForward()
 {
     folder_->write(QStringLiteral("movies.txt"), ThreeEntries());
     RecordingVideoEngines engines;
@@ -451,7 +453,9 @@ void MoviesTest::fitsAsSoonAsTheClipIsLoaded()
     player.show();
     QVERIFY(QTest::qWaitForWindowExposed(&player));
     // Without the timer's ticks, the window is fitted when the clip's size is known.
-    player.Timer1()->stop();
+    auto* fit = player.findChild<QTimer*>(QStringLiteral("Timer1"));
+    QVERIFY(fit != nullptr);
+    fit->stop();
     const QSize before = player.size();
     QSize atLoad;
     connect(player.MCIWnd1(), &VideoWindow::fileLoaded, &player, [&] { atLoad = player.size(); });
@@ -459,7 +463,7 @@ void MoviesTest::fitsAsSoonAsTheClipIsLoaded()
     QTRY_VERIFY(atLoad.isValid());
     QVERIFY(atLoad != before);
     QCOMPARE(atLoad, FittedWindowSize(player.MCIWnd1()->size(), 22));
-    QCOMPARE(player.Timer1()->interval(), 500);
+    QCOMPARE(fit->interval(), 500);
 }
 
 void MoviesTest::fitsAndCentresButLeavesMinimisedAlone()
@@ -663,7 +667,7 @@ void MoviesTest::speedKeysStepWithinBounds()
         open.type(Qt::Key_BracketRight);
     }
     QCOMPARE(video->settings().speed, 4000);
-    QCOMPARE(open.player.mediaControls()->player().rate(), 4.0);
+    QCOMPARE(open.player.findChild<MediaControls*>()->player().rate(), 4.0);
     // Chosen in the menu, the speed is one of its own again.
     video->setSpeed(500);
     QCOMPARE(ticked(), QStringLiteral("Half speed"));
@@ -767,38 +771,42 @@ void MoviesTest::fullScreenHidesTheRowWhilePlaying()
     QVERIFY(open.open());
     movies& player = open.player;
     VideoWindow* video = player.MCIWnd1();
+    // The tool row and the play bar show, or both are hidden.
+    const auto chromeShown = [&player, video] {
+        return !player.CUAToolButton(1)->isHidden() && video->isChromeVisible();
+    };
     player.setShowingFullScreen(true);
-    QVERIFY(player.isChromeShown());
+    QVERIFY(chromeShown());
     // Paused, the row and the play bar stay however long the pointer rests.
     QTest::qWait(2500);
-    QVERIFY(player.isChromeShown());
+    QVERIFY(chromeShown());
     QVERIFY(player.CUAToolButton(1)->isVisible());
     QCOMPARE(player.cursor().shape(), Qt::BlankCursor);
 
     video->play();
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isChromeShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!chromeShown(), 5000);
     QVERIFY(!player.CUAToolButton(1)->isVisible());
     QVERIFY(!video->positionBar()->isVisible());
     QVERIFY(!video->isChromeVisible());
 
     // The pointer moves: everything comes back, the pointer too.
     QTest::mouseMove(player.windowHandle(), QPoint(200, 200));
-    QTRY_VERIFY(player.isChromeShown());
+    QTRY_VERIFY(chromeShown());
     QVERIFY(player.CUAToolButton(1)->isVisible());
     QVERIFY(video->positionBar()->isVisible());
     QVERIFY(player.cursor().shape() != Qt::BlankCursor);
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isChromeShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!chromeShown(), 5000);
 
     // Pausing brings them back; leaving full screen shows them for good.
     video->pause();
-    QVERIFY(player.isChromeShown());
+    QVERIFY(chromeShown());
     video->play();
-    QTRY_VERIFY_WITH_TIMEOUT(!player.isChromeShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!chromeShown(), 5000);
     player.setShowingFullScreen(false);
-    QVERIFY(player.isChromeShown());
+    QVERIFY(chromeShown());
     QVERIFY(video->positionBar()->isVisible());
     QTest::qWait(2500);
-    QVERIFY(player.isChromeShown());
+    QVERIFY(chromeShown());
     QVERIFY(player.cursor().shape() != Qt::BlankCursor);
 }
 

@@ -406,7 +406,7 @@ void RealClipsTest::mediaControlsTitle()
     QSignalSpy loaded(video, &VideoWindow::fileLoaded);
     QVariantMap told;
     connect(video, &VideoWindow::fileLoaded, player_.get(),
-            [this, &told] { told = player_->mediaControls()->metadata(); });
+            [this, &told] { told = player_->findChild<MediaControls*>()->metadata(); });
     if (bookTitle.isEmpty()) {
         player_->openFile(clip(name));
     } else {

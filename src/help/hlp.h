@@ -21,8 +21,6 @@ public:
     // starts the opener on the user guide and enables daemon, whose tick closes it.
     void load();
 
-    QTimer* daemon() const { return daemon_; }
-
     // The launcher while it is open, else nullptr.
     static hlp* openLauncher();
 

@@ -1,4 +1,4 @@
-#include "ui/hlp.h"
+#include "help/hlp.h"
 
 #include "base/globals.h"
 #include "base/paths.h"
@@ -82,7 +82,7 @@ void hlp::load()
     move(0, 0);
     const QString guide = JoinPath(GuideFolder(), QStringLiteral("movie.html"));
     const auto tell = [guide](const QString& reason) {
-        Messages().warning(nullptr, gApplicationTitle,
+        Messages().warning(nullptr, gMessageCaption,
                            QStringLiteral("The user guide %1 cannot be shown: %2")
                                .arg(QDir::toNativeSeparators(guide), reason));
     };

@@ -2,8 +2,8 @@
 // second, hidden, and goes away by itself; a guide or an opener that fails is told.
 
 #include "base/paths.h"
+#include "help/hlp.h"
 #include "support/testsupport.h"
-#include "ui/hlp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +45,10 @@ void HelpLauncherTest::startsTheGuideOncePerLaunch()
     QVERIFY(launcher->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(launcher->pos(), QPoint(0, 0));
     QVERIFY(launcher->windowTitle().isEmpty());
-    QVERIFY(launcher->daemon()->isActive());
-    QCOMPARE(launcher->daemon()->interval(), 250);
+    const auto* daemon = launcher->findChild<QTimer*>(QStringLiteral("daemon"));
+    QVERIFY(daemon != nullptr);
+    QVERIFY(daemon->isActive());
+    QCOMPARE(daemon->interval(), 250);
 
     const QPointer<hlp> watched = launcher;
     QTRY_VERIFY_WITH_TIMEOUT(hlp::openLauncher() == nullptr, 2000);

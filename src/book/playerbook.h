@@ -1,8 +1,9 @@
 #pragma once
 
-// The contract between the player window and the movie book, declared below both so
-// that the book never includes the player: the player hands itself to the book it
-// opens as the book's owner, and reads the book's selection through BookSelection.
+// The contract between the player window and the movie book, declared with the book,
+// below the player, so that the book never includes the player: the player hands
+// itself to the book it opens as the book's owner, and reads the book's selection
+// through BookSelection.
 
 #include <functional>
 
@@ -35,9 +36,9 @@ public:
     virtual QWidget* ownerWindow() = 0;
     // The colour of the player's panel (VSElastic1), which the book copies as it loads.
     virtual QColor panelColour() const = 0;
-    // The player's hand-over timer (daemon): the book starts it to have its selected
-    // entry played; the player reads the selection when it fires.
-    virtual QTimer* handOverTimer() const = 0;
+    // The player's play timer (daemon): the book starts it to have its selected entry
+    // played; the player reads the selection when it fires.
+    virtual QTimer* playTimer() const = 0;
     // What is kept of the file of these bytes.
     virtual BookClipState clipState(const QByteArray& file) const = 0;
     // The viewer's mark; not watched also forgets where the file was left.

@@ -1,0 +1,10 @@
+#pragma once
+
+// The interface of the modules the loader's test builds.
+struct StubModuleInterface
+{
+    int interfaceVersion;
+    int answer;
+};
+
+inline constexpr char kStubModuleEntry[] = "flickbin_stub_module";
