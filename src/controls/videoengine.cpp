@@ -1,10 +1,10 @@
 #include "controls/videoengine.h"
 
+#include "base/modules.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QImageReader>
-#include <QLibrary>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -45,8 +45,7 @@ std::shared_future<VideoEngineModule> StartLoading(std::launch policy)
 {
     const std::lock_guard lock(LoadingMutex());
     if (!Loading().valid()) {
-        const QString path =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(FLICKBIN_ENGINE_NAME));
+        const QString path = ProgramModulePath(QStringLiteral(FLICKBIN_ENGINE_NAME));
         Loading() = std::async(policy, LoadVideoEngineModule, path).share();
         if (policy == std::launch::async) {
             // The loading thread uses Qt's library registry: it must be done before the
@@ -68,29 +67,12 @@ VideoEngineModule ProgramModule()
 
 VideoEngineModule LoadVideoEngineModule(const QString& path)
 {
-    QLibrary library(path);
     VideoEngineModule module;
-    if (!library.load()) {
-        module.error = library.errorString();
-        return module;
-    }
-    const auto entry =
-        reinterpret_cast<const VideoEngineModuleInterface* (*)()>(library.resolve(kVideoEngineModuleEntry));
-    if (entry == nullptr) {
-        module.error = QStringLiteral("%1 is not a video engine module: %2")
-                           .arg(QDir::toNativeSeparators(path), library.errorString());
-        return module;
-    }
-    const VideoEngineModuleInterface* offered = entry();
-    if (offered->interfaceVersion != kVideoEngineInterfaceVersion) {
-        module.error = QStringLiteral("%1 is a video engine of interface version %2, but this program "
-                                      "needs version %3: install the engine that came with it")
-                           .arg(QDir::toNativeSeparators(path))
-                           .arg(offered->interfaceVersion)
-                           .arg(kVideoEngineInterfaceVersion);
-        return module;
-    }
-    module.interface = offered;
+    module.interface = LoadModule<VideoEngineModuleInterface>(
+        path, kVideoEngineModuleEntry, kVideoEngineInterfaceVersion,
+        {QStringLiteral("a video engine module"), QStringLiteral("a video engine"),
+         QStringLiteral("install the engine that came with it")},
+        &module.error);
     return module;
 }
 
