@@ -4,6 +4,7 @@
 #include "base/paths.h"
 #include "base/seams.h"
 #include "base/userfolders.h"
+#include "book/bookprinter.h"
 #include "controls/elasticpanel.h"
 #include "controls/videoengine.h"
 #include "player/movies.h"
@@ -127,6 +128,9 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &player, [&player, file = line.file] { player.openFile(file); });
     }
     const int status = QApplication::exec();
+    // Before the application object goes: a print stuck in the print system ends the
+    // process here, with the status, rather than come back into Qt's print code later.
+    EndPrints(status);
     // Everything has been saved by now; what is left is letting go of the engine, whose
     // threads may wait on a file that no longer answers. The program ends all the same.
     std::thread([status] {

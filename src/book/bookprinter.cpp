@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -58,8 +60,8 @@ private:
 std::atomic<PrinterSource*> printersOverride = nullptr;
 
 // How long the end of the program waits for prints that are not being painted: asking
-// the print system for the printer, or handing it the document. Painting, which needs
-// the toolkit that the end takes down, is always waited for; it has no outside party.
+// the print system for the printer, or handing it the document. Painting has no outside
+// party, and the print being painted is given longer to be finished.
 constexpr auto kEndingWait = std::chrono::seconds(2);
 constexpr auto kPaintingWait = std::chrono::seconds(60);
 
@@ -70,100 +72,214 @@ struct PrintJob
     QStringList lines;
 };
 
-// The prints asked for, served one at a time by a thread that runs while there are any.
-struct PrintQueue
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<PrintJob> waiting;
-    bool serving = false;  // a thread is serving the queue (and may be stuck in a print)
-    bool painting = false; // its print is between the painter's begin and end
-    bool ending = false;   // the application is going: nothing more is painted
+// Where the print thread is. Anywhere but Idle it is inside Qt's print code, or inside
+// the print system, which may never return.
+enum class Stage {
+    Idle,     // waiting for a print, or done with one
+    Asking,   // loading the print module and asking the print system for the printer
+    Painting, // between the painter's begin and its last line
+    Handing,  // ending the document, which hands it to the print system; the printer's end
 };
 
-PrintQueue& Queue()
-{
-    // Never destroyed: a thread stuck in the print system may outlive every static.
-    static auto* const queue = new PrintQueue;
-    return *queue;
-}
-
-void EndPrints();
+void EndPrintsAsTheApplicationGoes();
 
 // Puts the end's wait before the clean-ups registered since, such as the print
 // support's own, which the first printer made registers.
 void WatchTheEnd()
 {
-    qRemovePostRoutine(EndPrints);
-    qAddPostRoutine(EndPrints);
+    qRemovePostRoutine(EndPrintsAsTheApplicationGoes);
+    qAddPostRoutine(EndPrintsAsTheApplicationGoes);
 }
 
-void Print(PrinterSource& source, const QString& modulePath, const QStringList& lines)
+// The prints asked for, and the one thread that serves them in turn. It belongs to the
+// application object, and the thread is joined before that goes (see EndPrints).
+class PrintWorker final : public QObject
 {
-    const PrintModuleInterface* module = PrintModule(modulePath);
+public:
+    explicit PrintWorker(QCoreApplication* application)
+        : QObject(application)
+    {
+        connect(application, &QCoreApplication::aboutToQuit, this, &PrintWorker::stop);
+    }
+    ~PrintWorker() override;
+    PrintWorker(const PrintWorker&) = delete;
+    PrintWorker& operator=(const PrintWorker&) = delete;
+
+    // False when the print cannot be taken: the end has come, or no thread is to be had.
+    bool add(PrintJob job);
+    bool waitForPrints(std::chrono::milliseconds time);
+    // Gives the prints their moment as the event loop ends, and drops what is left.
+    void stop();
+    void end(int status);
+
+private:
+    void serve();
+    void print(const PrintJob& job);
+    // Moves the print on to the next stage. Once the end has left the print behind, the
+    // thread is held here for good: back from the print system, it never goes on into
+    // Qt's code, whose application object is going, while the process ends around it.
+    void enter(Stage next);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<PrintJob> waiting_;
+    Stage stage_ = Stage::Idle;
+    bool stopped_ = false;    // no print starts any more, and the thread leaves
+    bool leftBehind_ = false; // the end gave up on the print: the process is ending
+    bool stopping_ = false;   // the GUI thread's own: stop() has begun
+    bool ended_ = false;      // the GUI thread's own
+    std::thread thread_;
+};
+
+// The application object's worker, made by the first print; the GUI thread's own.
+PrintWorker* worker = nullptr;
+
+PrintWorker* Worker()
+{
+    if (worker == nullptr && QCoreApplication::instance() != nullptr) {
+        worker = new PrintWorker(QCoreApplication::instance());
+        WatchTheEnd();
+    }
+    return worker;
+}
+
+void EndPrintsAsTheApplicationGoes()
+{
+    // The status given to the end is not known here, and a stuck print must not
+    // turn a failed run into a good one.
+    if (worker != nullptr) {
+        worker->end(EXIT_FAILURE);
+    }
+}
+
+PrintWorker::~PrintWorker()
+{
+    end(EXIT_FAILURE);
+    worker = nullptr;
+}
+
+bool PrintWorker::add(PrintJob job)
+{
+    const std::lock_guard lock(mutex_);
+    if (stopped_) {
+        return false;
+    }
+    if (!thread_.joinable()) {
+        try {
+            thread_ = std::thread(&PrintWorker::serve, this);
+        } catch (const std::system_error&) {
+            return false; // no thread to be had: a printing fault, skipped silently
+        }
+    }
+    waiting_.push_back(std::move(job));
+    changed_.notify_all();
+    return true;
+}
+
+bool PrintWorker::waitForPrints(std::chrono::milliseconds time)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, time, [this] { return waiting_.empty() && stage_ == Stage::Idle; });
+}
+
+void PrintWorker::enter(Stage next)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !leftBehind_; });
+    stage_ = next;
+    changed_.notify_all();
+}
+
+void PrintWorker::serve()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopped_ || !waiting_.empty(); });
+        if (stopped_) {
+            return;
+        }
+        const PrintJob job = std::move(waiting_.front());
+        waiting_.pop_front();
+        stage_ = Stage::Asking;
+        lock.unlock();
+        print(job);
+        enter(Stage::Idle);
+        lock.lock();
+    }
+}
+
+// Every call into the print module or the printer is followed by enter(), so that a
+// call that returns after the end has given up on it goes no further.
+void PrintWorker::print(const PrintJob& job)
+{
+    const PrintModuleInterface* module = PrintModule(job.modulePath);
     if (module == nullptr) {
         return;
     }
     module->declinePasswords();
-    const PrinterHandle printer = source.printer();
+    PrinterHandle printer = job.source->printer();
+    enter(Stage::Asking);
     if (printer == nullptr) {
         return;
     }
     // The first printer made loads the print system's client, which sets its own prompt.
     module->declinePasswords();
-    PrintQueue& queue = Queue();
+    WatchTheEnd();
+    enter(Stage::Painting);
     {
-        const std::lock_guard lock(queue.mutex);
-        if (queue.ending) {
-            return;
+        QPainter painter;
+        if (module->beginDocument(&painter, printer.get(), BookDocumentName())) {
+            module->paintLines(&painter, printer.get(), job.lines);
         }
-        WatchTheEnd();
-        queue.painting = true;
+        enter(Stage::Handing);
+        if (painter.isActive()) {
+            painter.end();
+        }
+        enter(Stage::Handing);
     }
-    QPainter painter;
-    if (module->beginDocument(&painter, printer.get(), BookDocumentName())) {
-        module->paintLines(&painter, printer.get(), lines);
-    }
-    {
-        const std::lock_guard lock(queue.mutex);
-        queue.painting = false;
-    }
-    queue.changed.notify_all();
-    if (painter.isActive()) {
-        painter.end();
-    }
+    printer.reset();
 }
 
-void ServeQueue()
+// The prints asked for get a moment to end; those not started by then are dropped, one
+// being painted is finished and handed over.
+void PrintWorker::stop()
 {
-    PrintQueue& queue = Queue();
-    std::unique_lock lock(queue.mutex);
-    while (!queue.waiting.empty()) {
-        const PrintJob job = std::move(queue.waiting.front());
-        queue.waiting.pop_front();
+    if (stopping_) {
+        return;
+    }
+    stopping_ = true;
+    // A print stuck in its first call has loaded the print support, which has registered
+    // its own clean-up since: the end is put before it again.
+    WatchTheEnd();
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, kEndingWait, [this] { return waiting_.empty() && stage_ == Stage::Idle; });
+    waiting_.clear();
+    stopped_ = true;
+    changed_.notify_all();
+    changed_.wait_for(lock, kPaintingWait, [this] { return stage_ != Stage::Painting; });
+    changed_.wait_for(lock, kEndingWait, [this] { return stage_ != Stage::Handing; });
+}
+
+// After stop(): a print still inside the print system is left there, and the process
+// ends before the application object goes; otherwise the thread is joined.
+void PrintWorker::end(int status)
+{
+    if (ended_) {
+        return;
+    }
+    ended_ = true;
+    stop();
+    std::unique_lock lock(mutex_);
+    if (stage_ != Stage::Idle) {
+        leftBehind_ = true;
         lock.unlock();
-        Print(*job.source, job.modulePath, job.lines);
-        lock.lock();
+        // Everything is saved by now; what is written to the standard streams is kept.
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
-    queue.serving = false;
-    queue.changed.notify_all();
-}
-
-// Runs as the application object goes, the windows gone and the settings saved. The
-// prints asked for get a moment to end; those not started by then are dropped, one being
-// painted is waited for, and one stuck in the print system is left to itself: it holds
-// nothing that the end needs, and the process ends around it.
-void EndPrints()
-{
-    PrintQueue& queue = Queue();
-    std::unique_lock lock(queue.mutex);
-    queue.changed.wait_for(lock, kEndingWait, [&] { return !queue.serving && queue.waiting.empty(); });
-    queue.waiting.clear();
-    queue.ending = true;
-    if (queue.painting) {
-        queue.changed.wait_for(lock, kPaintingWait, [&] { return !queue.painting; });
-        // Then the document is ended, which writes it out, and handed over.
-        queue.changed.wait_for(lock, kEndingWait, [&] { return !queue.serving; });
+    lock.unlock();
+    if (thread_.joinable()) {
+        thread_.join();
     }
 }
 
@@ -199,40 +315,29 @@ bool PrintLines(QPrinter& printer, const QStringList& lines)
 
 void PrintInBackground(QStringList lines)
 {
-    // A printer needs the application object, and its end waits for the prints.
-    if (QCoreApplication::instance() == nullptr) {
-        return;
+    // A printer needs the application object, which owns the thread that prints.
+    PrintWorker* const printing = Worker();
+    if (printing != nullptr) {
+        printing->add({&Printers(), ProgramPrintModulePath(), std::move(lines)});
     }
-    PrintQueue& queue = Queue();
-    const std::lock_guard lock(queue.mutex);
-    if (queue.ending) {
-        return;
-    }
-    queue.waiting.push_back({&Printers(), ProgramPrintModulePath(), std::move(lines)});
-    WatchTheEnd();
-    if (queue.serving) {
-        return;
-    }
-    try {
-        // Detached: it holds nothing but its job and the queue, which is never destroyed.
-        std::thread(ServeQueue).detach();
-        queue.serving = true;
-    } catch (const std::system_error&) {
-        queue.waiting.clear(); // no thread to be had: a printing fault, skipped silently
+}
+
+void EndPrints(int status)
+{
+    if (PrintWorker* const printing = Worker()) {
+        printing->end(status);
     }
 }
 
 bool WaitForPrints(int milliseconds)
 {
-    PrintQueue& queue = Queue();
-    std::unique_lock lock(queue.mutex);
-    return queue.changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                  [&] { return !queue.serving && queue.waiting.empty(); });
+    return worker == nullptr || worker->waitForPrints(std::chrono::milliseconds(milliseconds));
 }
 
 PrinterSource& Printers()
 {
-    // Never destroyed, as a print thread left stuck in it at the end may still be inside.
+    // Never destroyed: a process ended by exit() from inside the toolkit does not wait
+    // for the print thread, which may still be inside.
     static auto* const real = new DefaultPrinterSource;
     PrinterSource* const replacement = printersOverride.load();
     return replacement != nullptr ? *replacement : *real;

@@ -32,10 +32,20 @@ bool PrintLines(QPrinter& printer, const QStringList& lines);
 // The printer is asked of Printers() as it is now, and its printer() is called on that
 // thread. One print runs at a time: prints asked for meanwhile wait their turn, in order.
 // Nothing is told: a printer that is missing or fails prints nothing, as PrintLines.
-// When the application object goes, the prints asked for get two seconds; those not
-// started by then are dropped, one being painted is finished, and one stuck in the print
-// system is left behind, so that the program still ends. No print starts after that.
+// The thread belongs to the application object, and ends with it (see EndPrints).
 void PrintInBackground(QStringList lines);
+
+// Ends the background prints, as the program ends: call it on the GUI thread once the
+// event loop is over and everything is saved, before the application object goes. As the
+// event loop ends (aboutToQuit), the prints asked for get two seconds; those not started
+// by then are dropped, one being painted is finished, and its document gets two seconds
+// more to be handed over. A print still inside the print system after that is never let
+// back into Qt's print code, which needs the application object: the process ends here,
+// with `status`, without returning. Otherwise the thread is joined; no print starts after
+// that. An application object that goes without this having been called ends the prints
+// as it goes, the same way; a stuck print then ends the process with status 1, its own
+// status not being known.
+void EndPrints(int status);
 
 // Waits until every print asked for has ended, or the time is up; true when none is left.
 bool WaitForPrints(int milliseconds);

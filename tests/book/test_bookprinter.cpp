@@ -1,6 +1,6 @@
 // The printed movie book, read back from a PDF printed through the same code: where
 // the lines stand on the paper, long lines wrapped, the name of the print job, and
-// prints in the background printed whole and in turn.
+// prints in the background printed whole and in turn, and finished by the end.
 
 #include "base/version.h"
 #include "book/bookprinter.h"
@@ -143,6 +143,8 @@ private Q_SLOTS:
     void printJobIsNamed();
     void backgroundPrintsComeOutWholeAndInTurn();
     void printModuleIsFoundOrSaysWhyNot();
+    // Ends the background prints of this process: keep it last.
+    void endFinishesThePrintsAskedForAndTakesNoMore();
 
 private:
     QTemporaryDir dir_;
@@ -287,6 +289,26 @@ void BookPrinterTest::printModuleIsFoundOrSaysWhyNot()
     const QString missing = dir_.filePath(QStringLiteral("flickbin-print"));
     QVERIFY(LoadPrintModule(missing, &error) == nullptr);
     QVERIFY2(error.contains(missing), qPrintable(error));
+}
+
+// Prints asked for just before the end are printed by it, whole, the thread joined; a
+// print asked for after it is not even begun.
+void BookPrinterTest::endFinishesThePrintsAskedForAndTakesNoMore()
+{
+    PdfFiles files(dir_);
+    const QList<QStringList> books{{QStringLiteral("First")}, {QStringLiteral("Second")}};
+    for (const QStringList& lines : books) {
+        PrintInBackground(lines);
+    }
+    EndPrints(0);
+    QVERIFY(WaitForPrints(0));
+    QCOMPARE(files.threads.size(), books.size());
+    for (qsizetype book = 0; book < books.size(); ++book) {
+        QCOMPARE(Rows(ReadBack(files.file(book)), QStringLiteral(" ")), books.at(book));
+    }
+    PrintInBackground({QStringLiteral("Too late")});
+    QVERIFY(WaitForPrints(0));
+    QCOMPARE(files.threads.size(), books.size());
 }
 
 QTEST_MAIN(BookPrinterTest)
