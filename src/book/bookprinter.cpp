@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/lines.h"
+#include "base/logging.h"
 #include "book/movielist.h"
 #include "book/printmodule.h"
 
@@ -28,8 +29,8 @@ const PrintModuleInterface* PrintModule(const QString& path)
     const PrintModuleInterface* module = LoadPrintModule(path, &error);
     static std::once_flag told;
     if (module == nullptr) {
-        std::call_once(told,
-                       [&] { qWarning("flickbin: nothing can be printed: %s", qUtf8Printable(error)); });
+        std::call_once(
+            told, [&] { qCWarning(lcBook, "flickbin: nothing can be printed: %s", qUtf8Printable(error)); });
     }
     return module;
 }

@@ -15,7 +15,7 @@ struct MovieEntry;
 // The printed lines for the entries, in order: the title, then "--------  " and the path.
 QStringList CatalogueLines(const QList<MovieEntry>& entries);
 
-// The name of the print job, as print queues show it: "Flickbin 1.40 Movie Book".
+// The name of the print job, as print queues show it: "Flickbin <version> Movie Book".
 QString BookDocumentName();
 
 // Prints the lines as one document named BookDocumentName(), in the printer's default

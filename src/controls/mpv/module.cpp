@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <clocale>
 #include <memory>
 
 namespace {
@@ -34,9 +33,7 @@ QString LibraryVersion()
     const unsigned long api = mpv_client_api_version();
     const QString apiText = QStringLiteral("%1.%2").arg(api >> 16).arg(api & 0xffff);
     QString release;
-    // libmpv refuses to start under a locale with other number formatting.
-    std::setlocale(LC_NUMERIC, "C");
-    if (mpv_handle* handle = mpv_create()) {
+    if (mpv_handle* handle = CreateCore()) {
         // The version is known once the core has started; it starts on nothing of the
         // user's, or not at all.
         QString error;

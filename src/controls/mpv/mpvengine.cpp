@@ -13,7 +13,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 
 namespace {
@@ -37,9 +36,7 @@ MpvEngine::~MpvEngine()
 
 bool MpvEngine::initialise(QString* error)
 {
-    // libmpv refuses to start unless numbers are formatted the C way.
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_ = mpv_create();
+    mpv_ = CreateCore();
     if (mpv_ == nullptr) {
         *error = QStringLiteral("libmpv could not be created");
         return false;
@@ -105,7 +102,7 @@ void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArra
     seekTarget_ = start;
     startToCheck_ = start > 0.0 && std::isfinite(start);
     setDemuxerOffset(0.0);
-    current_.entry = PlaylistEntryId(result);
+    current_.playlistId = PlaylistEntryId(result);
     mpv_free_node_contents(&result);
 }
 
@@ -210,12 +207,12 @@ void MpvEngine::onRenderUpdate(void* context)
 
 void MpvEngine::sendSeek(double seconds, const char* how)
 {
-    if (current_.entry == 0 || !std::isfinite(seconds)) {
+    if (current_.playlistId == 0 || !std::isfinite(seconds)) {
         return;
     }
     const QByteArray amount = QByteArray::number(seconds, 'f', 3);
     const char* command[] = {"seek", amount.constData(), how, nullptr};
-    if (mpv_command_async(mpv_, ReplyId(current_.entry, kReplySeekQueued), command) >= 0) {
+    if (mpv_command_async(mpv_, ReplyId(current_.playlistId, kReplySeekQueued), command) >= 0) {
         ++seeksSent_;
     }
 }
@@ -260,7 +257,7 @@ void MpvEngine::askLanding()
 {
     if (landing_ && !seeking()) {
         landing_ = false;
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplySeekLanded), mpvname::kTimePos,
+        mpv_get_property_async(mpv_, ReplyId(current_.playlistId, kReplySeekLanded), mpvname::kTimePos,
                                MPV_FORMAT_DOUBLE);
     }
 }
@@ -289,12 +286,13 @@ void MpvEngine::handle(const mpv_event& event)
             break;
         }
         current_.opened = true;
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyVideoTrack), "current-tracks/video",
+        mpv_get_property_async(mpv_, ReplyId(current_.playlistId, kReplyVideoTrack), "current-tracks/video",
                                MPV_FORMAT_NODE);
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTrackList), mpvname::kTrackList,
+        mpv_get_property_async(mpv_, ReplyId(current_.playlistId, kReplyTrackList), mpvname::kTrackList,
                                MPV_FORMAT_NODE);
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTitle), "media-title", MPV_FORMAT_STRING);
-        mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyDuration), mpvname::kDuration,
+        mpv_get_property_async(mpv_, ReplyId(current_.playlistId, kReplyTitle), "media-title",
+                               MPV_FORMAT_STRING);
+        mpv_get_property_async(mpv_, ReplyId(current_.playlistId, kReplyDuration), mpvname::kDuration,
                                MPV_FORMAT_DOUBLE);
         break;
     case MPV_EVENT_HOOK: {
@@ -311,7 +309,7 @@ void MpvEngine::handle(const mpv_event& event)
         if (pictures_.take(event)) {
             break;
         }
-        if (event.reply_userdata == ReplyId(current_.entry, kReplySeekQueued) && seeking()) {
+        if (event.reply_userdata == ReplyId(current_.playlistId, kReplySeekQueued) && seeking()) {
             // A seek refused (nothing to seek in) never lands: it is not waited for.
             if (event.error < 0) {
                 --seeksSent_;
@@ -330,8 +328,8 @@ void MpvEngine::handle(const mpv_event& event)
             // The position reads the landing once its picture has been rendered: until
             // then it reads the target.
             landing_ = true;
-            QTimer::singleShot(kLandingWaitMs, this, [this, entry = current_.entry] {
-                if (entry == current_.entry) {
+            QTimer::singleShot(kLandingWaitMs, this, [this, entry = current_.playlistId] {
+                if (entry == current_.playlistId) {
                     askLanding();
                 }
             });
@@ -383,7 +381,7 @@ void MpvEngine::handleProperty(const mpv_event_property& property, uint64_t id)
 {
     if (id == kAudioChoice || id == kSubtitleChoice) {
         if (current_.loaded) {
-            mpv_get_property_async(mpv_, ReplyId(current_.entry, kReplyTrackList), mpvname::kTrackList,
+            mpv_get_property_async(mpv_, ReplyId(current_.playlistId, kReplyTrackList), mpvname::kTrackList,
                                    MPV_FORMAT_NODE);
         }
         return;

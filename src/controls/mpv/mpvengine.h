@@ -70,7 +70,7 @@ private:
     void takeRenderUpdate();
     void askLanding();
     void drainEvents();
-    bool isCurrent(int64_t entry) const { return current_.entry != 0 && entry == current_.entry; }
+    bool isCurrent(int64_t entry) const { return current_.playlistId != 0 && entry == current_.playlistId; }
 
     void handle(const mpv_event& event);
 
@@ -86,7 +86,8 @@ private:
     // The file asked for last, and how far it has got.
     struct Entry
     {
-        int64_t entry = 0;
+        // The file's entry in libmpv's playlist, which its events and replies name.
+        int64_t playlistId = 0;
         QByteArray path;
         bool started = false;
         // FILE_LOADED has come; loaded once the answers asked for then are in too.

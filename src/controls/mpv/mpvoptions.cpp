@@ -1,11 +1,12 @@
 #include "controls/mpv/mpvoptions.h"
-#include "controls/mpv/mpvproperties.h"
 
 #include "controls/mpv/mpvlog.h"
 #include "controls/mpv/mpvnodes.h"
+#include "controls/mpv/mpvproperties.h"
 
 #include <mpv/client.h>
 
+#include <clocale>
 #include <cmath>
 
 namespace {
@@ -99,4 +100,10 @@ QByteArray FileOptions(double start, const QList<QByteArray>& subtitleFiles)
         options.append("sub-files-append=" + CountedValue(file));
     }
     return options.join(',');
+}
+
+mpv_handle* CreateCore()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    return mpv_create();
 }

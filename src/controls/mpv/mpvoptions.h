@@ -25,6 +25,10 @@ QList<EngineOption> EmbeddedPlayerOptions();
 // What the version query needs: a core that starts on nothing of the user's.
 QList<EngineOption> VersionQueryOptions();
 
+// A new core, not yet initialised; nullptr when libmpv cannot make one. libmpv refuses to
+// start unless numbers are formatted the C way, which is set first.
+mpv_handle* CreateCore();
+
 // Sets the options before libmpv is initialised. False, with the reason (also logged),
 // when a safety option is refused; the others are set where they can be.
 bool SetEngineOptions(mpv_handle* mpv, const QList<EngineOption>& options, QString* error);

@@ -17,7 +17,6 @@
 
 #include <array>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 
 namespace {
@@ -74,8 +73,7 @@ public:
 
     bool start(MpvPreview::Mailbox* mailbox)
     {
-        std::setlocale(LC_NUMERIC, "C");
-        mpv_ = mpv_create();
+        mpv_ = CreateCore();
         QString error;
         if (mpv_ == nullptr || !SetEngineOptions(mpv_, PreviewOptions(), &error) ||
             mpv_initialize(mpv_) < 0) {
