@@ -3,6 +3,7 @@
 
 #include "base/lines.h"
 #include "base/resumepoints.h"
+#include "support/ordinaryuser.h"
 #include "support/testsupport.h"
 
 #include <QTest>
@@ -626,11 +627,12 @@ void ResumePointsTest::fileThatCannotBeKeptIsNotWritten()
     QCOMPARE(QFileInfo(path).size(), kResumeKeepLimit + 1);
 
     // Not readable: nothing of it is known, so nothing replaces it.
-    if (::geteuid() == 0) {
-        QSKIP("root reads a file of mode 0000");
-    }
     folder.write(kResumeFileName, "flickbin resume 1\r\nvolume 300\r\n");
     QVERIFY(QFile::setPermissions(path, {}));
+    const OrdinaryUser user(folder.path());
+    if (!user.failure().isEmpty()) {
+        QSKIP(qPrintable(user.failure()));
+    }
     ResumeFile unreadable;
     unreadable.read();
     unreadable.points.volume = 100;

@@ -17,6 +17,7 @@
 #include "help/hlp.h"
 #include "player/movies.h"
 #include "support/chooseranswer.h"
+#include "support/ordinaryuser.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -794,6 +796,7 @@ void BookTest::unreadableBookIsReadOnly()
     QFETCH(QString, reason);
     const QString path = folder_->filePath(kListFile);
     const QByteArray name = QFile::encodeName(path);
+    std::optional<testing::OrdinaryUser> user;
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
         QFile inside(QDir(path).filePath(QStringLiteral("keep")));
@@ -807,6 +810,10 @@ void BookTest::unreadableBookIsReadOnly()
     } else {
         folder_->write(kListFile, ListFile({{"A", "/m/a"}}));
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        user.emplace(folder_->path());
+        if (!user->failure().isEmpty()) {
+            QSKIP(qPrintable(user->failure()));
+        }
         QFile probe(path);
         if (probe.open(QIODevice::ReadOnly)) {
             QSKIP("permissions do not stop this user from reading");

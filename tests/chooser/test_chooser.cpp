@@ -15,6 +15,7 @@
 #include "chooser/volumes.h"
 #include "controls/twips.h"
 #include "support/chooseranswer.h"
+#include "support/ordinaryuser.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -650,8 +652,12 @@ void ChooserTest::unreadableFolderIsNotOpened()
     const QString movies = tree_->path(QStringLiteral("movies"));
     const QString sub = JoinPath(movies, QStringLiteral("sub"));
     const bool noPermission = how == QLatin1String("no permission");
-    if (noPermission && geteuid() == 0) {
-        QSKIP("root reads every folder");
+    std::optional<testing::OrdinaryUser> user;
+    if (noPermission) {
+        user.emplace(tree_->path());
+        if (!user->failure().isEmpty()) {
+            QSKIP(qPrintable(user->failure()));
+        }
     }
 
     modlg dialog;
