@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book: opened from the player window's button (movies.txt read, the list
 // filled, the window shown and painted) and closed with its exit button (the file
 // saved, the window gone), side by side with a bare program that reads the same file,

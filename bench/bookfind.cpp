@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book's find line: from a key pressed in it until the window has painted
 // what the key found (the line and the list, flushed to the X server), in a book of
 // 1001 entries, its capacity. Side by side with a bare QListWidget of the same titles

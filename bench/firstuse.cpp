@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The first use of the chooser and of the movie book in a run: the first open of either
 // starts loading the video engine in the background, and nothing shown may wait for
 // that load. Against the same first open in a run where the engine was loaded before

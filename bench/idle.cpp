@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Idle: the player window with no clip, against a bare Qt window that runs a 500 ms
 // timer doing nothing. Each program runs in turn under a private X server; once its
 // window is painted and it has settled, its CPU time (all threads, to the nanosecond)

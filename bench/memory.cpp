@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Memory over time, the two ways long use could grow it:
 // - a long clip: the player window (bench_player) plays a 10-minute clip to its end
 //   while its resident memory is read from /proc four times a second; the peak of the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening a clip: setting the video window's file name until the control has taken
 // the clip's frame size (fileLoaded), and until the first frame is painted
 // (framePainted), side by side with bare libmpv's loadfile to FILE_LOADED and to

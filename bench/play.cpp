@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Playing: every clip of the benchmark set (H.264 from 720p30 to 2160p60, HEVC 2160p30
 // of 8 and 10 bits, VP9 and AV1 1080p60) played to its end in the player window
 // (bench_player), side by side with the stand-alone player on its X11 output

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Frames on time: play pressed a while after the first picture, as a viewer who looks
 // before pressing does, and playing while the machine is busy. Side by side with the
 // stand-alone player (mpv --no-config --vo=x11 --ao=null), in alternating rounds, each a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The player window built as the program builds it, in a fresh temporary program
 // folder, with the engine's module loaded in the background after the first paint:
 //   bench_player FILE    plays the clip from start to end, prints the frames painted

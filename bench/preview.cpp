@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The position bar's preview, in the player window built as the program builds it, on a
 // private X server, the pointer's moves sent to the position bar as the window system
 // hands them over:

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening a clip and seeking in it, as a user sees it: the real program started on a
 // clip (`flickbin CLIP`, which opens it paused at its first picture), side by side with
 // the stand-alone player started paused on the same clip

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: exec to the first drawing into the player window, side by side with a bare
 // Qt window of the player's own initial size (measured on the start that writes the
 // settings file: 250 x 98 with Debian's fonts). Each program runs in turn under

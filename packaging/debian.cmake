@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package: `cpack -G DEB` in the build folder (or the `package` target)
 # packs the system-wide layout, the `system` component under /usr, into
 # flickbin_VERSION_ARCH.deb. Its run-time dependencies come from dpkg-shlibdeps,

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Puts the two SPDX lines (who holds the copyright, under which licence) at the top of
 # every file that lacks them, in the file's own comment form, after a shebang, an XML
 # declaration or an HTML doctype. Files that cannot carry a comment (pictures, clips,

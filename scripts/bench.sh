@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds and runs every benchmark, each side by side with its baseline in one run
 # (alternating runs, medians after a warm-up), and prints one table of ratios.
 #   scripts/bench.sh            the full run (about 40 minutes)

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds one fuzz target with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-fuzz/ and runs it for the given number of
 # seconds, starting from the committed seed corpus.

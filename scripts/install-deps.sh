@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian packages listed in deps/debian-packages.txt that are missing,
 # and any named as arguments (tools that only one script needs, e.g. fuzz.sh's clang,
 # .ci/run's reuse).

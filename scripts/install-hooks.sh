@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs a pre-commit hook into this clone: the staged C++ sources are checked with
 # clang-format (.clang-format), as CI checks them, before each commit. `git commit
 # --no-verify` skips it once.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what building and running need, builds the program and its video engine
 # (no tests, no benchmarks), and starts Flickbin from its program folder build/bin.
 # Arguments go to Flickbin, e.g. a video file to play. FLICKBIN_BUILD_DIR picks another

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the program and the whole test suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/, then runs every test there. Any
 # memory fault, leak or undefined behaviour in our code fails the test that ran it.

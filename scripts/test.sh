@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is missing, builds, and runs the whole test suite headless: widget
 # tests on Qt's offscreen platform, end-to-end journeys each on a private Xvfb, and
 # each benchmark once on tiny inputs, so that they keep working. Then lists the cases

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # clang-tidy with the project's .clang-tidy over every source in src/ (the engine and
 # print modules too), on all cores. Prints every finding and fails on any.
 # Extra arguments are regular expressions: only the sources matching one are checked

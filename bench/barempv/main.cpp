@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The bare libmpv player as a program of its own, for what is measured per process:
 //   bench_barempv --play FILE    plays the file to its end; prints frames rendered and dropped
 //   bench_barempv --first FILE   opens it once, timed from before libmpv is set up

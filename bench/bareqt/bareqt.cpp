@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The baseline for start-up and idle: a bare Qt Widgets window and nothing else, of
 // 400 x 300 unless --size WxH gives another size (start-up compares windows of the
 // player's own size: a larger window costs more to draw). With --timer MS it runs a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How long the chooser takes to show a folder's files, side by side with a bare
 // QListWidget filled from the same folder listing, and how long a keystroke in the
 // pattern box takes to refresh the list. Folders of 100 to 100,000 empty files.

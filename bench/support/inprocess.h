@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // For benchmarks that build the program's windows in their own process: no lock against

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The resume file on disk: read within its limit, written whole, its tail copied.
 
 #include "base/resumepoints.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A clip line of the resume file ("clip 612.480 audio=2 watched=1 length=5400.000 /a"),

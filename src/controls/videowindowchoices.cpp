@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the viewer chose for the open file: its delays and tracks, and the subtitles' size.
 
 #include "controls/videowindow.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the engine tells the video window, and what the window makes of it.
 
 #include "controls/playbar.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Renders the program's drawn icon into the PNG files that the desktop's icon theme
 // wants, one per size: rendericon FOLDER SIZE... writes FOLDER/SIZExSIZE/flickbin.png.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Run while installing: writes the desktop entry with the installed executable's
 # absolute path, then installs it. In: ENTRY_IN, ENTRY_OUT, EXECUTABLE (relative to
 # the prefix).

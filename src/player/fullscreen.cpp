@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The player window in full screen: the picture fills the screen, and the tool row
 // and the play bar hide while the clip plays and the pointer rests.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A module built for the interface version it is given, which answers 42.
 
 #include "module_stub.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line: what each form asks for, file names kept as the bytes given, and
 // the real program answering --help and --version without a display.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Handing a second start's file to the running copy: the name arrives as the same
 // bytes, the socket is the user's alone, a socket left by a dead copy is taken over,
 // a caller that sends nonsense is dropped without harming the next, another user is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loading a module: one built for this interface version is taken; one of another
 // version, a library without the entry and a missing file are refused with the reason.
 

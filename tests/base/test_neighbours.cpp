@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A clip's neighbours in its folder: playable files only, in the order a viewer of a
 // series expects, and none past either end.
 

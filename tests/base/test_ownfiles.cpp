@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file is the user's own file: what stands at its name decides whether it
 // is read and written at all. A device, a pipe, a folder or a link that is not the
 // user's is neither read nor written; the user's own link to their own file is read and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pictures of the moment: the pictures folder as xdg-user-dirs gives it, the names of
 // the pictures, and a save that never replaces a file already there.
 

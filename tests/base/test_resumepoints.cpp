@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The resume file: where clips were left and the volume, written and read back byte
 // for byte whatever the names hold, bounded, and tolerant of what it does not know.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file format: which lines of a file make up the main section, what
 // else the file holds and is written back as it was, the byte-exact round trip of
 // what is read, and the shutdown that writes nothing when nothing changed.

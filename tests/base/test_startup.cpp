@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up and shutdown: the single-instance test, the installation check, the first
 // run, and keeping the settings file whatever goes wrong.
 

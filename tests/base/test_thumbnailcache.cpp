@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The desktop's thumbnail cache: the URI and name every program computes for a file, the
 // cache folder, the keys that tie a thumbnail to the file as it is now, and the writing
 // of one, private to the user and never half there.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book window: loading and saving its file, adding through the real chooser,
 // deleting, viewing, printing, its layout, and its help buttons.
 

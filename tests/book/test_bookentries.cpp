@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book's store of entries, without a window: what adding and deleting leave in
 // the file, the path table and the print, with the part of the file the book does not
 // show kept as read.

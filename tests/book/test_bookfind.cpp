@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book's find line: the rule it finds titles by, and the line on a full book of
 // accented titles, driven by its keys.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book's marks: what the player keeps of each file shown before the entry's
 // title (whose text stays the title), in its tooltip, its accessible description and
 // the status line; the look at the files off the GUI thread, a dead path included; and

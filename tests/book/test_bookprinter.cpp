@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The printed movie book, read back from a PDF printed through the same code: where
 // the lines stand on the paper, long lines wrapped, the name of the print job, and
 // prints in the background printed whole and in turn, and finished by the end.

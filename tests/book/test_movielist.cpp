@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie list file format: reading rules, writing, and the round trip that keeps
 // every byte a user put in the file.
 

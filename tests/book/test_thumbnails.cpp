@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book's pictures, shared with the desktop's thumbnail cache: a thumbnail is
 // used only when its keys describe the file as it is now; one is made by the real preview
 // engine at 128 px on its long side and written where file managers look; a file that

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Asks the chooser for a file twice on a real window system and reports what it sees,
 // so that a test can drive the dialog from outside, as a user does:
 //   shown <QWidget::winId> <native window id> <focus widget>

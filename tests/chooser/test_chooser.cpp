@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The chooser dialog: its layout, the request protocol as requesters use it, OK and
 // Cancel, the drive, folder and file lists, the pattern box, the keyboard, and what
 // happens when a folder or a drive cannot be read.

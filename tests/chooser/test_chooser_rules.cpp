@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The chooser's rules without a window: file-name patterns, the folder list's lines,
 // the joined answer, which drive holds a path, which volumes are offered, and what a
 // folder's listing holds.

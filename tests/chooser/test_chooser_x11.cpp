@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The chooser on a real X server with a window manager: it stays above the program's
 // other windows without moving, answers Escape and the window manager's close command
 // as Cancel, and the program ends without a warning.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Stand-ins for an engine module that is not this program's: one built for another
 // interface version, and a library without the entry point. Neither makes an engine.
 

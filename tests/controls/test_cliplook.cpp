@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A clip is looked at on a thread of its own: a path that never answers leaves the
 // window free and is told as such once the wait is over; an answer that comes too
 // late, or after the window has gone, is not acted on.

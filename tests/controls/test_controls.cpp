@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The custom controls: the stock pictures, the elastic panel's status line, and the
 // context help that names the control under the pointer or with the focus.
 

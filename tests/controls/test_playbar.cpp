@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The play bar on its own, with no engine behind it: it says what the user asks for,
 // shows what it is told, and never moves a handle the user holds. Its position bar
 // moves only where playback is said to be: the wheel asks for seeks, and a drag shows

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The position bar's picture of the frame under the pointer, with the real engine of
 // previews on committed clips, on Qt's offscreen platform.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The one way into the engine module: the program's own module is taken and names its
 // library's version; a module of another interface version, or a library without the
 // entry point, is refused with the reason.

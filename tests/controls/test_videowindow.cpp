@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The video window with the real engine on small committed clips, on Qt's offscreen
 // platform: frames are really decoded and rendered.
 

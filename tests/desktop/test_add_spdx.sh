@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # scripts/add-spdx.sh on a small tree of its own: each kind of file gets the SPDX lines
 # in its own comment form and where its format allows them, a script still runs and
 # keeps its mode, what .reuse/dep5 covers stays as it was, a file of no known form is

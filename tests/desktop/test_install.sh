@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the build both ways, the portable folder and the system-wide layout under a
 # staging root, and checks what a desktop and a user meet there: the files in their
 # places, the validators' verdict on the desktop entry and the metainfo, the icon sizes,

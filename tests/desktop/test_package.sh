@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Makes the Debian package from the build with CPack, checks its control fields and
 # its files, unpacks it into a temporary root and runs the program from there, and has
 # lintian judge it: warnings are shown, errors fail.

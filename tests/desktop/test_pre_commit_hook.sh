@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # scripts/install-hooks.sh in a clone of its own: a commit of a staged source that is not
 # formatted is refused, one formatted passes, and a hook of the developer's own is kept.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The README's portable copy, as a new user makes it: scripts/run.sh alone (here with
 # --version, into a build folder of its own), then cmake --install of that build. The
 # install must find everything it copies, the desktop entry's icons and metainfo too.

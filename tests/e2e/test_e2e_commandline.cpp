@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program started with a file on its command line, and a second start with a
 // file handing it to the copy that runs, on a private X server.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program on a private X server and a private session bus, seen from outside
 // as the desktop sees it: the X screen saver held off while a picture plays, a stand-in
 // for the session's screen saver service told of each hold, the media controls driven

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An evening of episodes with the real program on a private X server and session bus:
 // N and P go to the next and previous file of the folder in natural order, the menu's
 // toggle plays the next one when a clip ends, and the desktop's media controls go on

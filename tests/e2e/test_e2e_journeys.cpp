@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Journeys through the whole program on a private X server: the real executable,
 // driven from outside by pointer and keys, checked by the files it leaves and by
 // what is on the screen.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The player's keys on a private X server, typed from outside as a user types them:
 // Space plays wherever the focus is, F fills the screen and Escape gives the window
 // back, Enter and Return act on a focused tool button.

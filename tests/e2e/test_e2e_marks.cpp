@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book's marks in the real program, driven from outside: a film played from
 // the book to its end, one left part of the way, a re-watch, and a file moved away,
 // seen in screenshots of the book and its status line and in the files left behind.

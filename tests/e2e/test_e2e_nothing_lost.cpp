@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Nothing the user enters is lost, on a private X server with the real program: an
 // entry added in the movie book survives SIGTERM, SIGHUP, SIGINT and SIGKILL; what a
 // killed save left beside the files is cleared at the next start; a file whose name

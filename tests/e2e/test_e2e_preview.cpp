@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The position bar of the real program on a private X server, hovered from outside as a
 // user hovers it: the time under the pointer, and above the bar a small picture of the
 // frame there in the clip's own colours.

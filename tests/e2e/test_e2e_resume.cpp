@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program on a private X server keeps where a clip was left and the volume
 // when a signal ends it, and opens the clip there again at the next start, with the
 // subtitle delay and the audio track chosen for it; a resume file that cannot be

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A picture of the moment with the real program on a private X server: S saves the
 // frame shown as a PNG in the user's pictures folder, at the clip's displayed size
 // (pixel aspect and rotation applied), without the play bar or the note on the picture,

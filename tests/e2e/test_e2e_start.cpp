@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program, copied into a fresh folder and started on a private X server,
 // driven from outside as a user would.
 

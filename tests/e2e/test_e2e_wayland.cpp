@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program on a Wayland compositor that offers no screen saver service (sway,
 // headless): the window's surface holds the compositor's idle inhibitor while a picture
 // plays, and lets go when it pauses, ends or closes, as sway itself reports it.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves the settings and the movie book over and over, as the program's shutdown
 // does, switching between two versions of each, until it is killed. It says "ready"
 // once before the first save and "saved" after each round.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie book on list files far beyond what a user types: 100,000 lines, a line
 // of 10 MB, NUL and other bytes that are not text, line ends of every kind. Each is
 // loaded by the reading rules and shown; closed unchanged it is not written at all,

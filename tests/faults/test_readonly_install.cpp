@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where an installed copy and a read-only portable one keep the user's files: the real
 // program in a folder it cannot write starts, keeps its settings in the user's own
 // folder and takes a second start's file; an installed copy (the marker beside it) run

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Printing on the system's default printer when the print server takes the connection
 // and never answers: the windows' timers go on firing, a second print waits its turn
 // instead of asking the server again, the prints end once the server goes, and a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The single-instance rule under a race and after a crash: ten copies of the real
 // program started at the same moment leave exactly one running, the others each
 // say so in their message box and end when it is closed; a copy started after the

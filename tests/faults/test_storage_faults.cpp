@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file and the movie book when the disk works against them: a
 // read-only program folder at start-up and at shutdown, a full disk at shutdown, and
 // a process killed while it saves. Whatever happens, each file keeps either its old

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The video window on hostile input: files that are not videos or not files at all,
 // files that go away, names that a player could take for a network address or an
 // option, and files that point elsewhere. Each ends in the window's own error message

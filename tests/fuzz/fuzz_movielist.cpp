@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The movie list reader and writer, on any bytes: every entry read is the file's own
 // title, path and third lines, byte for byte, and whatever follows the point where
 // reading stopped is kept as the tail; written back and read again it is the same

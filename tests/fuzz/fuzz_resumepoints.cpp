@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The resume file reader and writer, on any bytes: what is read is within the
 // program's limits, the lines it keeps are the file's own lines in their order, and
 // written back and read again it is the same volume, mute, clips (to the last bit of

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file reader and writer, on any bytes: the main section read from a
 // file holds exactly the lines the rules give, byte for byte; every other line of the
 // file is kept, byte for byte with its line end, and none of the section's lines twice;

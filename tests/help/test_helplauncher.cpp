@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The help launcher: starts the document opener on the user guide once per quarter
 // second, hidden, and goes away by itself; a guide or an opener that fails is told.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A film played from the movie book has the book's entries as its neighbours, stepping
 // over those whose files the book found missing.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The media controls' rules, on a player of plain values: what the bus reads of the
 // clip, and what its requests ask of the player. What only the bus's own typing can
 // send goes over a private session bus.

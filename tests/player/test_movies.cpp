@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The player window: its layout as designed, and its behaviour with real timers,
 // real clicks and the real movie book and chooser.
 

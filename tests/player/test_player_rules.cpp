@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The player window's rules that need no window: the colour cycle, the fit, the
 // limits that keep the window on the screen, and the files of a drop.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Clips as people have them (phone clips with a rotation, non-square pixels, odd and
 // huge sizes, 10-bit, variable frame rate, several audio tracks), made with ffmpeg at
 // test time and played in the real player window with the real engine on Qt's

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pictures of the moment on the real engine: S's save writes the frame the window shows,
 // its subtitles included, into the user's pictures folder, writes nothing and tells no
 // failure where there is no picture, and tells a failure in a box that names the folder.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The user guide lies beside the executable and describes every control that has a
 // help text, and the bubble-help buttons that have none.
 

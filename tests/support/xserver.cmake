@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Flickbin maintainers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The private X server launcher, shared by the tests and the benchmarks: whichever of
 # them is configured first defines it.
 if(NOT TARGET flickbin_xserver)

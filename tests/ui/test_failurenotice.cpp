@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Failures that keep arriving while the box of the first is up are counted in it: the
 // real message boxes, with more failures told from inside the box's own event loop,
 // as a second start or the desktop's media controls tell them.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The requests to end the program from outside its windows: each of SIGTERM, SIGHUP
 // and SIGINT becomes one shutdown request on the event loop, and a dialog or menu
 // that is up is closed first, the request coming only once its loop has returned.

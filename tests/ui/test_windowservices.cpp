@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window services every window shares: centring, keeping a dialog on top and the
 // status-line help.
 

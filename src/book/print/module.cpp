@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The print module's one way in: the printer, and the painting of lines on it.
 
 #include "book/printmodule.h"

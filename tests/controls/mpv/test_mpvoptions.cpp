@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The embedded player's options on the real libmpv: a safety option that libmpv does
 // not take refuses the engine, says which and logs it; any other may be missing.
 

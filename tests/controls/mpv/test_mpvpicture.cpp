@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libmpv's raw screenshot made into the picture handed on: its rows as the stride lays
 // them out, every pixel opaque, turned upright; anything that is not such a picture is
 // none.

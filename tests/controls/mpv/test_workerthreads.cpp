@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Flickbin maintainers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The threads chosen for a clip, and the clip's load read from libmpv's own track list.
 
 #include "controls/mpv/workerthreads.h"
