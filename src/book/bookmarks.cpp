@@ -147,7 +147,7 @@ void BookMarks::lookNext()
         ++looking_;
         PresenceLook look = LookForTests() ? LookForTests() : PresenceLook(&LookAtEntryFile);
         // A few threads, reused: a big book is thousands of stats of microseconds each.
-        static QThreadPool& pool = NewPatientPool(kLooksAtOnce);
+        static PatientPool& pool = NewPatientPool(kLooksAtOnce);
         AnswerLaterOn<FilePresence>(
             pool, this, kPatienceMs, [path, look = std::move(look)] { return look(path); },
             FilePresence::NotReachable,

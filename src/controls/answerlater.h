@@ -9,10 +9,11 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -84,18 +85,43 @@ void AnswerLater(QObject* receiver, int patienceMs, std::function<Result()> work
     std::thread([pending, work = std::move(work)] { answerlater::Deliver(pending, work()); }).detach();
 }
 
-// A new pool of this many threads for AnswerLaterOn, never destroyed: a pool waits for
-// its threads when it goes, and one of them may be held by work that never returns.
-QThreadPool& NewPatientPool(int threads);
+// A few threads that take work in turn, for AnswerLaterOn; made once and never destroyed,
+// since one of its threads may be held by work that never returns. Work waits while every
+// thread it may run is busy; lend() lets one more run (or, -1, one fewer once it is done).
+class PatientPool
+{
+public:
+    explicit PatientPool(int threads)
+        : allowed_(threads)
+    {
+    }
+    PatientPool(const PatientPool&) = delete;
+    PatientPool& operator=(const PatientPool&) = delete;
 
-// Lends `pool` one thread more (`count` 1) or takes it back (-1).
-void LendThread(QThreadPool& pool, int count);
+    void start(std::function<void()> work);
+    void lend(int count);
+
+private:
+    // Called with the lock held: a thread more when work waits and none is free.
+    void growIfNeeded();
+    void serve();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> waiting_;
+    int allowed_;
+    int threads_ = 0;
+    int idle_ = 0;
+};
+
+// A new pool of this many threads, never destroyed.
+PatientPool& NewPatientPool(int threads);
 
 // As AnswerLater, on a thread of `pool`, so that many short pieces of work reuse a few
 // threads instead of starting one each. Work still running when the patience runs out
 // lends the pool a thread until it returns, so that it holds only its own thread.
 template <typename Result>
-void AnswerLaterOn(QThreadPool& pool, QObject* receiver, int patienceMs, std::function<Result()> work,
+void AnswerLaterOn(PatientPool& pool, QObject* receiver, int patienceMs, std::function<Result()> work,
                    Result fallback, std::function<void(const Result&)> answered)
 {
     using Pending = answerlater::Pending<Result>;
@@ -103,14 +129,14 @@ void AnswerLaterOn(QThreadPool& pool, QObject* receiver, int patienceMs, std::fu
         receiver, patienceMs, std::move(fallback), std::move(answered), [&pool](Pending& waited) {
             int running = Pending::kRunning;
             if (waited.state.compare_exchange_strong(running, Pending::kLent)) {
-                LendThread(pool, 1);
+                pool.lend(1);
             }
         });
     pool.start([pending, &pool, work = std::move(work)] {
         Result result = work();
         int running = Pending::kRunning;
         if (!pending->state.compare_exchange_strong(running, Pending::kFinished)) {
-            LendThread(pool, -1);
+            pool.lend(-1);
         }
         answerlater::Deliver(pending, std::move(result));
     });

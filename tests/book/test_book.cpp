@@ -39,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -121,7 +122,8 @@ public:
         return {printer, [](QPrinter* made) { delete made; }};
     }
 
-    int requests = 0;
+    // Asked on the print thread, read on the test's.
+    std::atomic<int> requests{0};
 
 private:
     QString file_;
@@ -1097,7 +1099,7 @@ void BookTest::printing()
     auto* book = new config(player_.get());
     book->CUAToolButton(2)->click();
     QVERIFY(WaitForPrints(10000));
-    QCOMPARE(printers.requests, 1);
+    QCOMPARE(printers.requests.load(), 1);
     QVERIFY(QFileInfo(pdf).size() > 0);
     QCOMPARE(TextLines(PdfText(pdf)), QStringList());
     Close(book);
@@ -1128,7 +1130,7 @@ void BookTest::printingWithoutPrinterDoesNothing()
     auto* book = new config(player_.get());
     book->CUAToolButton(2)->click();
     QVERIFY(WaitForPrints(10000));
-    QCOMPARE(none.requests, 1);
+    QCOMPARE(none.requests.load(), 1);
     QVERIFY(boxes_->shown.isEmpty());
     Close(book);
 }
