@@ -75,9 +75,14 @@ int main(int argc, char* argv[])
     VideoWindow* video = player.MCIWnd1();
     int painted = 0;
     bool played = false;
+    bool ended = false;
     // Played as a user plays it: the clip opens paused, and play is pressed once its
     // first picture shows, or a while after it.
     QObject::connect(video, &VideoWindow::framePainted, &player, [&] {
+        if (ended) {
+            // The last frame, which comes after the end is told.
+            QApplication::exit(0);
+        }
         if (++painted == 1 && playAfterMs == 0) {
             video->play();
         } else if (painted == 1) {
@@ -88,9 +93,11 @@ int main(int argc, char* argv[])
     QObject::connect(video, &VideoWindow::playingChanged, &player, [&](bool playing) {
         if (playing) {
             played = true;
-        } else if (played) {
-            // Stopped at the end of the file.
-            QApplication::exit(0);
+        } else if (played && !ended) {
+            // Stopped at the end of the file: its last frame may still be on its way to
+            // the screen, and is waited for a while.
+            ended = true;
+            QTimer::singleShot(300, &player, [] { QApplication::exit(0); });
         }
     });
     QTimer::singleShot(0, &player, [&] { video->setFileName(QByteArray(file)); });
