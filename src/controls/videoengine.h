@@ -47,7 +47,8 @@ public:
     virtual void engineFormatChanged(const VideoFormat& format) = 0;
     // The file could not be opened or played; reason is the engine's own words.
     virtual void engineFailed(const QString& reason) = 0;
-    // A new frame is ready to be rendered.
+    // A new frame is ready: the window's render thread takes it. An engine that wakes
+    // that thread itself (VideoEngine::setFrameWake) does not tell this.
     virtual void engineFrameReady() = 0;
     virtual void enginePositionChanged(double seconds) = 0;
     // The length changed after the load: a file still being written grows.
@@ -85,8 +86,20 @@ public:
     // Volume and speed as stored in the window: 1000 is full volume and normal speed.
     virtual void setVolume(int volume) = 0;
     virtual void setSpeed(int speed) = 0;
-    // Renders the current frame, unturned, into the image, scaled to its size. False
-    // when there is nothing to render.
+    // The frames are rendered on the video window's render thread, never on the GUI
+    // thread: takeFrame and render are called there, one at a time. wake is called, on
+    // any thread, whenever a new frame may be waiting; an empty one stops the calls, and
+    // returns once no call is under way. An engine that does not wake the thread itself
+    // tells its listener engineFrameReady instead.
+    virtual void setFrameWake(std::function<void()> wake) // NOLINT(performance-unnecessary-value-param)
+    {
+        static_cast<void>(wake);
+    }
+    // Renders the new frame, if one is waiting, into the image (unturned, scaled to its
+    // size), or drops it when there is no image. False when no frame was rendered.
+    virtual bool takeFrame(QImage* target) { return target != nullptr && render(*target); }
+    // Renders the current frame again, unturned, into the image, scaled to its size.
+    // False when there is nothing to render.
     virtual bool render(QImage& target) = 0;
     // A short line drawn on the picture for about a second, over any before it: the
     // answer to what the user just did. An engine that draws nothing of its own ignores it.
@@ -136,7 +149,7 @@ public:
 // returns what the module offers. The interface version counts changes to that and to
 // the classes above; the version comes first, so that it reads the same whatever a
 // module of another version has after it.
-inline constexpr int kVideoEngineInterfaceVersion = 5;
+inline constexpr int kVideoEngineInterfaceVersion = 6;
 inline constexpr char kVideoEngineModuleEntry[] = "flickbin_video_engine_module";
 
 struct VideoEngineModuleInterface

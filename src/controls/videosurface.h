@@ -3,61 +3,68 @@
 
 #pragma once
 
-#include <QByteArray>
+#include "controls/framethread.h"
+
 #include <QImage>
 #include <QSize>
 #include <QWidget>
 
-class QPainter;
-class QRegion;
+#include <functional>
+
 class VideoEngine;
 
 // The video window's picture area: shows the last frame rendered, upright, at the
 // picture's size in the middle of the area, with black around it; filling, as large as
 // the area allows at the picture's aspect.
 //
-// A new frame that the paint can take whole is rendered by the engine straight into the
-// window's backing store, saving a copy of every frame; otherwise (turned, scaled for
-// the screen, partly covered) it is rendered into an image of its own that is drawn.
+// The frames are rendered on a thread of the surface's own (FrameThread). On an X
+// server that thread puts each one on the surface's own X window; elsewhere the
+// surface paints the picture that thread last rendered.
 class VideoSurface : public QWidget
 {
 public:
     explicit VideoSurface(QWidget* parent);
+    ~VideoSurface() override;
 
-    // The picture last rendered, upright; null before the first. A frame that went
-    // straight to the screen is rendered again for it.
-    const QImage& image();
-    bool hasPicture() const { return hasPicture_; }
+    // The engine whose frames are shown, or none; before an engine goes, it is unset.
+    void setEngine(VideoEngine* engine);
+    // A new frame is waiting in the engine, for an engine that does not wake the render
+    // thread itself.
+    void frameReady() { frames_.wake(); }
+    // Called on the GUI thread after each new picture shown.
+    void setOnShown(std::function<void()> shown) { onShown_ = std::move(shown); }
+
+    // The picture last rendered, upright; null before the first.
+    QImage image() const { return frames_.picture(); }
+    bool hasPicture() const { return frames_.hasPicture(); }
+    // Whether the frames go straight to an X window rather than through the paint.
+    bool onX11Window() const { return frames_.onX11Window(); }
 
     // The size the picture is shown at, and the clockwise turn that makes the engine's
     // unturned rendering upright. A change empties the area.
     void setPicture(QSize size, int rotation);
     void setFilling(bool filling);
     void clear();
-    // Renders the engine's current frame at the size shown; false when nothing was
-    // rendered.
-    bool renderFrom(VideoEngine& engine);
+    // The engine's current frame rendered again, say into an area left empty.
+    void renderAgain() { frames_.renderAgain(); }
+
+    QPaintEngine* paintEngine() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    enum class Direct { No, Asked, Drawn, DrawnFromImage };
-
     QRect pictureRect() const;
-    bool renderImage(VideoEngine& engine);
-    bool renderStraight(QPainter& painter, const QRegion& region, QRect picture);
+    void updatePlace();
 
     bool filling_ = false;
     QSize picture_;
     int rotation_ = 0;
-    VideoEngine* engine_ = nullptr;
-    bool hasPicture_ = false;
-    // Whether image_ holds the frame shown; not when the frame went straight to the screen.
-    bool imageCurrent_ = false;
-    Direct direct_ = Direct::No;
-    QImage image_;
-    QImage upright_;
-    // What lies beside the picture on the screen while the engine renders there.
-    QByteArray kept_;
+    bool triedX11_ = false;
+    std::function<void()> onShown_;
+    FrameThread frames_;
 };

@@ -38,6 +38,7 @@ VideoWindow::VideoWindow(QWidget* parent)
     , preview_(new PositionPreview(playBar_->positionBar()))
 {
     surface_->setObjectName(QStringLiteral("surface"));
+    surface_->setOnShown([this] { Q_EMIT framePainted(); });
     surface_->hide();
     connectPlayBar();
 
@@ -75,7 +76,14 @@ void VideoWindow::connectPlayBar()
             [this](int id) { subtitleChoice_ = loaded_ ? id : subtitleChoice_; });
 }
 
-VideoWindow::~VideoWindow() = default;
+VideoWindow::~VideoWindow()
+{
+    // The render thread lets go of the engine before it goes.
+    if (engine_) {
+        engine_->setFrameWake({});
+        surface_->setEngine(nullptr);
+    }
+}
 
 int VideoWindow::playBarHeight() const
 {
@@ -87,7 +95,7 @@ int VideoWindow::widthWithoutPicture()
     return Twips(kDesignWidthTwips);
 }
 
-const QImage& VideoWindow::picture()
+QImage VideoWindow::picture() const
 {
     return surface_->image();
 }
@@ -105,6 +113,8 @@ bool VideoWindow::ensureEngine()
         }
         return false;
     }
+    surface_->setEngine(engine_.get());
+    engine_->setFrameWake([surface = surface_] { surface->frameReady(); });
     engine_->setVolume(settings_.volume);
     engine_->setSpeed(settings_.speed);
     engine_->setSubtitleScale(subtitleSize_ / 100.0);
@@ -386,8 +396,8 @@ void VideoWindow::fitToFrame()
     // A new picture size empties the area, and no resize may follow to render it again
     // (filling, the owner keeps the size; shown only now, the resize came while it was
     // hidden): paused, nothing else would ever fill it.
-    if (engine_ && surface_->isVisible() && !surface_->hasPicture() && surface_->renderFrom(*engine_)) {
-        Q_EMIT framePainted();
+    if (engine_ && surface_->isVisible() && !surface_->hasPicture()) {
+        surface_->renderAgain();
     }
 }
 
@@ -416,11 +426,6 @@ void VideoWindow::mouseDoubleClickEvent(QMouseEvent* event)
 void VideoWindow::resizeEvent(QResizeEvent* /*event*/)
 {
     layoutParts();
-    // A frame that arrives while the window takes its new size is rendered here, and the
-    // engine then reports no new frame for it: it counts as painted all the same.
-    if (engine_ && surface_->isVisible() && surface_->renderFrom(*engine_)) {
-        Q_EMIT framePainted();
-    }
 }
 
 void VideoWindow::refreshPositionBar()

@@ -196,7 +196,7 @@ public:
     QMenu* audioTracksMenu() const { return playBar_->audioTracksMenu(); }
     QLabel* timeLabel() const { return playBar_->timeLabel(); }
     // The picture last rendered, upright.
-    const QImage& picture();
+    QImage picture() const;
     // The position bar's preview of the frame under the pointer.
     PositionPreview* positionPreview() const { return preview_; }
 

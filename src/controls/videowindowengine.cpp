@@ -70,9 +70,7 @@ void VideoWindow::engineFailed(const QString& reason)
 
 void VideoWindow::engineFrameReady()
 {
-    if (engine_ && surface_->isVisible() && surface_->renderFrom(*engine_)) {
-        Q_EMIT framePainted();
-    }
+    surface_->frameReady();
 }
 
 void VideoWindow::enginePositionChanged(double seconds)

@@ -30,9 +30,7 @@ void movies::setShowingFullScreen(bool on)
         }
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
         MCIWnd1_->setGeometry(rect());
-        if (QWindow* handle = windowHandle()) {
-            handle->installEventFilter(this);
-        }
+        watchPointer(true);
         lastPointer_ = QCursor::pos();
         setChromeShown(true);
         chromeTimer_->start();
@@ -40,9 +38,7 @@ void movies::setShowingFullScreen(bool on)
     }
     fullScreen_ = false;
     chromeTimer_->stop();
-    if (QWindow* handle = windowHandle()) {
-        handle->removeEventFilter(this);
-    }
+    watchPointer(false);
     unsetCursor();
     setChromeShown(true);
     MCIWnd1_->setFilling(false);
@@ -50,6 +46,25 @@ void movies::setShowingFullScreen(bool on)
     setWindowState(stateBeforeFullScreen_);
     if (!(stateBeforeFullScreen_ & Qt::WindowMaximized)) {
         setGeometry(geometryBeforeFullScreen_);
+    }
+}
+
+void movies::watchPointer(bool watch)
+{
+    // The controls with window-system windows of their own (the picture's, which its
+    // render thread draws on, and those beside it) take the moves over them.
+    QWindow* handle = windowHandle();
+    if (handle == nullptr) {
+        return;
+    }
+    QList<QWindow*> windows = handle->findChildren<QWindow*>();
+    windows.append(handle);
+    for (QWindow* window : windows) {
+        if (watch) {
+            window->installEventFilter(this);
+        } else {
+            window->removeEventFilter(this);
+        }
     }
 }
 
@@ -81,10 +96,10 @@ void movies::chromeIdle()
 
 bool movies::eventFilter(QObject* watched, QEvent* event)
 {
-    // Every move of the pointer over the window reaches its window-system window,
-    // whichever control is under it. A move that does not move (a control shown or
+    // Every move of the pointer over the window reaches one of its window-system
+    // windows, whichever control is under it. A move that does not move (a control shown or
     // hidden under a resting pointer) is not the user's.
-    if (fullScreen_ && watched == windowHandle() && event->type() == QEvent::MouseMove) {
+    if (fullScreen_ && watched->isWindowType() && event->type() == QEvent::MouseMove) {
         const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
         if (at != lastPointer_) {
             lastPointer_ = at;

@@ -98,6 +98,7 @@ private:
     void playClip(const QByteArray& file);
     void pointerMoved();
     void chromeIdle();
+    void watchPointer(bool watch);
     void setChromeShown(bool shown);
 
     ElasticPanel* VSElastic1_;

@@ -77,9 +77,6 @@ void MpvEngine::open(const QByteArray& path, double start, const QList<QByteArra
     setDelays(0.0, 0.0);
     current_ = {};
     current_.path = path;
-    // A frame of the last file still waiting to be rendered would hold up libmpv's
-    // core, and with it the command below: it goes to the scratch image first.
-    renderer_.discardPendingFrame();
     renderer_.forgetFrame();
     mpv_node result{};
     if (const int status = mpv_command_ret(mpv_, command, &result); status < 0) {
@@ -180,6 +177,27 @@ void MpvEngine::setSubtitleScale(double scale)
     mpv_set_property_async(mpv_, 0, "sub-scale", MPV_FORMAT_DOUBLE, &scale);
 }
 
+void MpvEngine::setFrameWake(std::function<void()> wake)
+{
+    const std::lock_guard lock(wakeLock_);
+    wake_ = std::move(wake);
+    if (wake_ && frameWaiting_) {
+        frameWaiting_ = false;
+        wake_();
+    }
+}
+
+bool MpvEngine::takeFrame(QImage* target)
+{
+    if (!renderer_.takeFrame(target)) {
+        return false;
+    }
+    // The position reads a seek's landing once its picture is on the screen.
+    QMetaObject::invokeMethod(
+        this, [this] { askLanding(); }, Qt::QueuedConnection);
+    return target != nullptr;
+}
+
 bool MpvEngine::render(QImage& target)
 {
     return renderer_.render(target);
@@ -204,8 +222,12 @@ void MpvEngine::onWakeup(void* context)
 void MpvEngine::onRenderUpdate(void* context)
 {
     auto* self = static_cast<MpvEngine*>(context);
-    QMetaObject::invokeMethod(
-        self, [self] { self->takeRenderUpdate(); }, Qt::QueuedConnection);
+    const std::lock_guard lock(self->wakeLock_);
+    if (self->wake_) {
+        self->wake_();
+    } else {
+        self->frameWaiting_ = true;
+    }
 }
 
 void MpvEngine::sendSeek(double seconds, const char* how)
@@ -247,13 +269,6 @@ void MpvEngine::setTrack(const char* property, int id)
     const QByteArray value = id > 0 ? QByteArray::number(id) : QByteArray("no");
     const char* text = value.constData();
     mpv_set_property_async(mpv_, 0, property, MPV_FORMAT_STRING, &text);
-}
-
-void MpvEngine::takeRenderUpdate()
-{
-    if (renderer_.offerFrame([this] { listener_->engineFrameReady(); })) {
-        askLanding();
-    }
 }
 
 void MpvEngine::askLanding()

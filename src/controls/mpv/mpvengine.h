@@ -4,8 +4,9 @@
 #pragma once
 
 // The video engine on libmpv: plays local files and renders their frames into a
-// QImage with libmpv's software renderer. libmpv calls back from its own threads;
-// those callbacks only queue a call onto the GUI thread, where every mpv call is made.
+// QImage with libmpv's software renderer. libmpv calls back from its own threads: its
+// events are queued onto the GUI thread, where every other mpv call is made, and a new
+// frame wakes the video window's render thread, where the frames are rendered.
 // This is the controller: the handle, its options, its events told to the listener,
 // and the properties asked for; the frames are the renderer's.
 
@@ -19,6 +20,8 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 class MpvEngine final : public QObject, public VideoEngine
 {
@@ -48,6 +51,8 @@ public:
     void stepFrame(int direction) override;
     void setDelays(double subtitles, double audio) override;
     void setSubtitleScale(double scale) override;
+    void setFrameWake(std::function<void()> wake) override;
+    bool takeFrame(QImage* target) override;
     bool render(QImage& target) override;
     void takePicture(std::function<void(QImage)> done) override;
 
@@ -70,7 +75,6 @@ private:
     bool retriedOvershoot(double landed);
     void setTrack(const char* property, int id);
     bool seeking() const { return seeksSent_ > 0; }
-    void takeRenderUpdate();
     void askLanding();
     void drainEvents();
     bool isCurrent(int64_t entry) const { return current_.playlistId != 0 && entry == current_.playlistId; }
@@ -109,6 +113,11 @@ private:
 
     VideoEngineListener* listener_;
     mpv_handle* mpv_ = nullptr;
+    // The render thread's wake, called from libmpv's threads; a frame that came before
+    // it was set wakes it when it is.
+    std::mutex wakeLock_;
+    std::function<void()> wake_;
+    bool frameWaiting_ = false;
     MpvRenderer renderer_;
     MpvPictures pictures_;
     Entry current_;

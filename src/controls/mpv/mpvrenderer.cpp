@@ -57,40 +57,22 @@ bool MpvRenderer::draw(QImage& target)
     if (context_ == nullptr || target.isNull()) {
         return false;
     }
-    rendered_ = true;
     return RenderSoftware(context_, target);
 }
 
-bool MpvRenderer::offerFrame(const std::function<void()>& show)
+bool MpvRenderer::takeFrame(QImage* target)
 {
-    if (!hasNewFrame()) {
+    if (context_ == nullptr || (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) == 0) {
         return false;
     }
-    rendered_ = false;
     hasFrame_ = true;
-    show();
-    if (!rendered_) {
-        renderScratch();
+    if (target != nullptr && !target->isNull()) {
+        draw(*target);
+        return true;
     }
-    return true;
-}
-
-void MpvRenderer::discardPendingFrame()
-{
-    if (hasNewFrame()) {
-        renderScratch();
-    }
-}
-
-bool MpvRenderer::hasNewFrame()
-{
-    return context_ != nullptr && (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
-}
-
-void MpvRenderer::renderScratch()
-{
     if (scratch_.isNull()) {
         scratch_ = QImage(16, 16, QImage::Format_RGB32);
     }
     draw(scratch_);
+    return true;
 }

@@ -4,12 +4,12 @@
 #pragma once
 
 // libmpv's software renderer: the render context of one handle, and the scratch image
-// that takes the frames nobody shows.
+// that takes the frames nobody shows. It renders on the video window's render thread.
 
 #include <QImage>
 #include <QString>
 
-#include <functional>
+#include <atomic>
 
 struct mpv_handle;
 struct mpv_render_context;
@@ -29,31 +29,24 @@ public:
     // Makes the render context; it must exist before the first file is loaded. The
     // callback is called on one of libmpv's threads when there is something to render.
     bool create(mpv_handle* mpv, void (*onUpdate)(void*), void* context, QString* error);
-    // Frees the render context: before the handle goes.
+    // Frees the render context: before the handle goes, with no render under way.
     void destroy();
 
+    // On the render thread, one call at a time. takeFrame renders the new frame, if
+    // there is one, into the image, or into a scratch image when there is none: libmpv's
+    // video output waits up to 200 ms for each frame it hands over to be rendered, and
+    // the next file waits behind it. True when a new frame was taken.
+    bool takeFrame(QImage* target);
     // Renders the current frame, unturned, into the image, scaled to its size. False
     // until the file has delivered its first frame.
     bool render(QImage& target);
-    // A new file is opened, or none: its first frame is still to come.
+    // A new file is opened, or none: its first frame is still to come. Any thread.
     void forgetFrame() { hasFrame_ = false; }
-    // Takes libmpv's news on the GUI thread. A new frame is handed to show, which may
-    // render it; one it does not render goes to the scratch image, since libmpv's video
-    // output waits up to 200 ms for each frame it hands over to be rendered, and the
-    // next file waits behind it (the file was just closed, the picture is hidden).
-    // False when there was no new frame.
-    bool offerFrame(const std::function<void()>& show);
-    // A frame of the last file still waiting to be rendered would hold up libmpv's
-    // core: it goes to the scratch image.
-    void discardPendingFrame();
 
 private:
-    bool hasNewFrame();
     bool draw(QImage& target);
-    void renderScratch();
 
     mpv_render_context* context_ = nullptr;
-    bool rendered_ = false;
-    bool hasFrame_ = false;
+    std::atomic<bool> hasFrame_ = false;
     QImage scratch_;
 };
