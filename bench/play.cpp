@@ -57,6 +57,8 @@ constexpr int kLargeScreenWidth = 4096;
 constexpr int kLargeScreenHeight = 2400;
 constexpr int kFullScreenWidth = 1920;
 constexpr int kFullScreenHeight = 1080;
+// The play bar's height, at most, on a screen of 96 dots an inch.
+constexpr int kPlayBarBand = 32;
 
 struct Side
 {
@@ -126,8 +128,10 @@ void RunOnce(Side& side, const Clip& clip, const Screen& screen, bool measured)
     const PictureCount pictures =
         CountPictures(recorder.drawings(), size.width(), size.height(), 1000.0 / clip.rate);
     // Pictures drawn smaller than this were scaled down: the run would not measure what
-    // it claims to.
-    if (pictures.shown == 0 || pictures.width < size.width() || pictures.height < size.height()) {
+    // it claims to. In full screen the play bar lies over the picture's lowest band
+    // while it shows, and the server tells only what is seen of a picture put beneath.
+    const int covered = screen.full ? kPlayBarBand : 0;
+    if (pictures.shown == 0 || pictures.width < size.width() || pictures.height < size.height() - covered) {
         Fail(QStringLiteral("%1 drew %2 pictures of %3 x %4 or more, not of %5 x %6")
                  .arg(side.name)
                  .arg(pictures.shown)

@@ -113,7 +113,18 @@ QStringList SingleInstanceTest::visibleWindows(const QStringList& how) const
 
 QStringList SingleInstanceTest::windowsOf(const QProcess& process) const
 {
-    return visibleWindows({QStringLiteral("--pid"), QString::number(process.processId())});
+    // The process's own windows, not the X windows of controls inside them (the
+    // picture's and those beside it): those the window manager manages have WM_STATE.
+    QStringList windows;
+    for (const QString& window :
+         visibleWindows({QStringLiteral("--pid"), QString::number(process.processId())})) {
+        const QString state =
+            x_->run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")});
+        if (state.contains(QLatin1String("window state"))) {
+            windows.append(window);
+        }
+    }
+    return windows;
 }
 
 std::unique_ptr<QProcess> SingleInstanceTest::start(const QString& executable,

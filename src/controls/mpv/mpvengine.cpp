@@ -192,9 +192,19 @@ bool MpvEngine::takeFrame(QImage* target)
     if (!renderer_.takeFrame(target)) {
         return false;
     }
-    // The position reads a seek's landing once its picture is on the screen.
+    // The position reads a seek's landing once its picture is on the screen: a frame
+    // taken after the restart was heard. The restart's own frame is counted before it
+    // is rendered, and so before libmpv tells the restart, which waits for that render:
+    // a step asked for at a landing told as soon as that is lost in libmpv's restart.
+    const quint64 taken = renderer_.framesTaken();
     QMetaObject::invokeMethod(
-        this, [this] { askLanding(); }, Qt::QueuedConnection);
+        this,
+        [this, taken] {
+            if (taken > framesAtRestart_) {
+                askLanding();
+            }
+        },
+        Qt::QueuedConnection);
     return target != nullptr;
 }
 
@@ -346,6 +356,7 @@ void MpvEngine::handle(const mpv_event& event)
             // The position reads the landing once its picture has been rendered: until
             // then it reads the target.
             landing_ = true;
+            framesAtRestart_ = renderer_.framesTaken();
             QTimer::singleShot(kLandingWaitMs, this, [this, entry = current_.playlistId] {
                 if (entry == current_.playlistId) {
                     askLanding();

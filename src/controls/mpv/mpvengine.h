@@ -129,6 +129,8 @@ private:
     double demuxerOffset_ = 0.0;
     double position_ = 0.0;
     bool landing_ = false;
+    // How many frames the render thread had taken when the last restart was heard.
+    quint64 framesAtRestart_ = 0;
     // Opened at a start time: where it landed is checked as a seek's landing is, since
     // a demuxer can start past it (MPEG-TS with sparse key frames) as it seeks past.
     bool startToCheck_ = false;

@@ -66,6 +66,7 @@ bool MpvRenderer::takeFrame(QImage* target)
         return false;
     }
     hasFrame_ = true;
+    ++framesTaken_;
     if (target != nullptr && !target->isNull()) {
         draw(*target);
         return true;

@@ -42,11 +42,14 @@ public:
     bool render(QImage& target);
     // A new file is opened, or none: its first frame is still to come. Any thread.
     void forgetFrame() { hasFrame_ = false; }
+    // How many new frames have been taken, each counted before it is rendered. Any thread.
+    quint64 framesTaken() const { return framesTaken_; }
 
 private:
     bool draw(QImage& target);
 
     mpv_render_context* context_ = nullptr;
     std::atomic<bool> hasFrame_ = false;
+    std::atomic<quint64> framesTaken_ = 0;
     QImage scratch_;
 };
