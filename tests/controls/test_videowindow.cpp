@@ -53,21 +53,6 @@ int BrightPixels(const QImage& image)
     return bright;
 }
 
-// Pixels of two images that differ, colour for colour, alpha aside.
-int DifferentPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) {
-        return a.width() * a.height() + b.width() * b.height();
-    }
-    int different = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            different += (a.pixel(x, y) & RGB_MASK) != (b.pixel(x, y) & RGB_MASK) ? 1 : 0;
-        }
-    }
-    return different;
-}
-
 QStringList Names(const QMenu* menu)
 {
     QStringList names;

@@ -31,6 +31,20 @@ QString ArtifactsFolder()
     return folder;
 }
 
+int DifferentPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return a.width() * a.height() + b.width() * b.height();
+    }
+    int different = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            different += (a.pixel(x, y) & RGB_MASK) != (b.pixel(x, y) & RGB_MASK) ? 1 : 0;
+        }
+    }
+    return different;
+}
+
 bool RunFfmpeg(const QStringList& arguments, QString* error)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));

@@ -8,6 +8,7 @@
 #include "support/xserver.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -28,6 +29,10 @@ QString ArtifactsFolder();
 // Runs ffmpeg quietly with these arguments to make a clip; false, with ffmpeg's
 // words in *error, when it fails or is missing.
 bool RunFfmpeg(const QStringList& arguments, QString* error);
+
+// Pixels of two images that differ, colour for colour, alpha aside; images of two sizes
+// differ in all of them.
+int DifferentPixels(const QImage& a, const QImage& b);
 
 // A fresh program folder for one test: the settings file, the movie list and the
 // user guide are looked for here. Global state is reset on entry and on exit.
