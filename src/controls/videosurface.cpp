@@ -25,10 +25,6 @@ VideoSurface::VideoSurface(QWidget* parent)
     })
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // An X window of its own, which the render thread puts the frames on.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        setAttribute(Qt::WA_NativeWindow);
-    }
 }
 
 VideoSurface::~VideoSurface()
@@ -100,8 +96,12 @@ void VideoSurface::resizeEvent(QResizeEvent* /*event*/)
 
 void VideoSurface::showEvent(QShowEvent* /*event*/)
 {
-    if (!triedX11_ && testAttribute(Qt::WA_NativeWindow)) {
+    // An X window of its own, which the render thread puts the frames on; made when the
+    // first picture shows, as it makes the controls beside it windows of their own too,
+    // which a start without a clip need not wait for.
+    if (!triedX11_ && QGuiApplication::platformName() == QLatin1String("xcb")) {
         triedX11_ = true;
+        setAttribute(Qt::WA_NativeWindow);
         if (frames_.showOnX11Window(static_cast<quint32>(winId()))) {
             setAttribute(Qt::WA_PaintOnScreen);
             setAttribute(Qt::WA_NoSystemBackground);
