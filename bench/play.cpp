@@ -191,6 +191,13 @@ void PrintDropped(const QString& what, const Side& ours, const Side& peer, const
     out.flush();
 }
 
+// At 2160p60 the work is the stand-alone player's own, with the same libraries: as much
+// as it, no more. Everywhere else a tenth less.
+double CpuGoal(const Clip& clip)
+{
+    return clip.height >= 2160 && clip.rate >= 50 ? 1.0 : 0.9;
+}
+
 void PlayClip(const Clip& clip, const Screen& screen, const QString& mpv, const Options& options)
 {
     const QString otherBuild = qEnvironmentVariable("BENCH_OTHER_BUILD");
@@ -233,7 +240,7 @@ void PlayClip(const Clip& clip, const Screen& screen, const QString& mpv, const 
               runs},
              options.quick);
     PrintRow({what + QStringLiteral(": CPU, % of one core"), QStringLiteral("%"), Median(ours.cpuPercent),
-              Median(peer.cpuPercent), 0.9, peer.name, runs},
+              Median(peer.cpuPercent), CpuGoal(clip), peer.name, runs},
              options.quick);
     // A 2160p picture is most of the memory of both; below that the player's own
     // buffers are held to less.

@@ -9,10 +9,25 @@
 #include "controls/videowindow.h"
 #include "player/movies.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
+
+namespace {
+
+bool IsWithin(const QWindow* window, const QWindow* top)
+{
+    for (; window != nullptr; window = window->parent()) {
+        if (window == top) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 void movies::setShowingFullScreen(bool on)
 {
@@ -51,20 +66,13 @@ void movies::setShowingFullScreen(bool on)
 
 void movies::watchPointer(bool watch)
 {
-    // The controls with window-system windows of their own (the picture's, which its
-    // render thread draws on, and those beside it) take the moves over them.
-    QWindow* handle = windowHandle();
-    if (handle == nullptr) {
-        return;
-    }
-    QList<QWindow*> windows = handle->findChildren<QWindow*>();
-    windows.append(handle);
-    for (QWindow* window : windows) {
-        if (watch) {
-            window->installEventFilter(this);
-        } else {
-            window->removeEventFilter(this);
-        }
+    // The pointer's moves reach the window-system window under it: the player's own, or
+    // one of a control's (the picture's, which its render thread draws on, and those
+    // beside it), which may be made only once a clip shows. All of them are heard.
+    if (watch) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
     }
 }
 
@@ -99,7 +107,8 @@ bool movies::eventFilter(QObject* watched, QEvent* event)
     // Every move of the pointer over the window reaches one of its window-system
     // windows, whichever control is under it. A move that does not move (a control shown or
     // hidden under a resting pointer) is not the user's.
-    if (fullScreen_ && watched->isWindowType() && event->type() == QEvent::MouseMove) {
+    if (fullScreen_ && event->type() == QEvent::MouseMove && watched->isWindowType() &&
+        IsWithin(static_cast<QWindow*>(watched), windowHandle())) {
         const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
         if (at != lastPointer_) {
             lastPointer_ = at;

@@ -3,7 +3,8 @@
 
 // The player's keys on a private X server, typed from outside as a user types them:
 // Space plays wherever the focus is, F fills the screen and Escape gives the window
-// back, Enter and Return act on a focused tool button.
+// back, Enter and Return act on a focused tool button; in full screen a move of the
+// pointer shows the bars again.
 
 #include "base/version.h"
 #include "controls/twips.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void keysOfThePlayer();
+    void aMoveOverThePictureShowsTheBars();
 
 private:
     void click(const QString& window, QPoint client) const;
@@ -44,6 +47,8 @@ private:
     QRect clientOf(const QString& window) const { return x_->windowGeometry(window); }
     bool waitForClient(const QString& window, const std::function<bool(QRect)>& test) const;
     QImage shot(const QString& window, const QString& name) const;
+    // Waits up to the time for the test to hold, looking again and again.
+    static bool waitFor(const std::function<bool()>& test, int timeoutMs);
 
     std::unique_ptr<XSession> x_;
     std::unique_ptr<InstalledCopy> copy_;
@@ -83,6 +88,19 @@ bool KeysTest::waitForClient(const QString& window, const std::function<bool(QRe
     clock.start();
     while (clock.elapsed() < 5000) {
         if (test(clientOf(window))) {
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+bool KeysTest::waitFor(const std::function<bool()>& test, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (test()) {
             return true;
         }
         QThread::msleep(100);
@@ -167,6 +185,44 @@ void KeysTest::keysOfThePlayer()
     key(QStringLiteral("Return"));
     QVERIFY2(flickbin_->waitForFinished(10000), "Return on the exit button did not quit");
     QCOMPARE(flickbin_->exitCode(), 0);
+}
+
+// In full screen the play bar, in the band below the picture, hides while the clip
+// plays and the pointer rests, and shows again when the pointer moves over the picture,
+// which has a window-system window of its own.
+void KeysTest::aMoveOverThePictureShowsTheBars()
+{
+    QTemporaryDir folder;
+    const QString clip = QDir(folder.path()).filePath(QStringLiteral("long.mkv"));
+    QString error;
+    if (!RunFfmpeg({"-f", "lavfi", "-i", "testsrc=s=320x240:r=25", "-t", "30", "-pix_fmt", "yuv420p", clip},
+                   &error)) {
+        QSKIP("ffmpeg cannot make the clip");
+    }
+    copy_ = std::make_unique<InstalledCopy>();
+    flickbin_ = std::make_unique<QProcess>();
+    flickbin_->setProcessEnvironment(x_->environment());
+    flickbin_->start(copy_->executable(), {clip});
+    QVERIFY(flickbin_->waitForStarted());
+    const QString player = x_->waitForWindow(kPlayerTitle);
+    QVERIFY2(!player.isEmpty(), "no player window");
+    QTest::qWait(1000);
+    key(QStringLiteral("space"));
+    key(QStringLiteral("f"));
+    QVERIFY(waitForClient(player,
+                          [](QRect client) { return client == QRect(0, 0, kScreenWidth, kScreenHeight); }));
+    // 1280 x 960 in the middle: the bar lies in the band below the picture.
+    const QPoint onTheBar(kScreenWidth / 2 + 100, kScreenHeight - Twips(345) / 2);
+    const auto barShown = [&] {
+        const QImage screen = shot(player, QStringLiteral("keys-6-bar.png"));
+        return !screen.isNull() && qGray(screen.pixel(onTheBar)) > 24;
+    };
+    QVERIFY2(waitFor([&] { return !barShown(); }, 8000), "the play bar did not hide while the clip played");
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("500")});
+    x_->run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("520")});
+    QVERIFY2(waitFor(barShown, 4000), "a move over the picture did not show the play bar");
 }
 
 QTEST_GUILESS_MAIN(KeysTest)
