@@ -99,7 +99,8 @@ QImage X11Frames::makeImage(QSize size)
         return {};
     }
     void* memory = shmat(id, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1)) {
+    // shmat's failure is the address -1.
+    if (memory == reinterpret_cast<void*>(-1)) { // NOLINT(performance-no-int-to-ptr)
         shmctl(id, IPC_RMID, nullptr);
         return {};
     }
@@ -146,6 +147,7 @@ bool X11Frames::put(uint32_t window, const QImage& image, QPoint at, const std::
 {
     if (!black.empty()) {
         std::vector<xcb_rectangle_t> rectangles;
+        rectangles.reserve(black.size());
         for (const QRect& band : black) {
             rectangles.push_back({static_cast<int16_t>(band.x()), static_cast<int16_t>(band.y()),
                                   static_cast<uint16_t>(band.width()), static_cast<uint16_t>(band.height())});
