@@ -14,16 +14,12 @@
 
 namespace {
 
-// libmpv's software renderer works fastest on 64-byte aligned rows.
-constexpr int kRowAlignment = 64;
-
 QImage MakeAlignedImage(QSize size)
 {
-    const qsizetype stride =
-        (static_cast<qsizetype>(size.width()) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    const qsizetype stride = FrameRowBytes(size.width());
     const auto bytes = static_cast<std::size_t>(stride * size.height());
-    void* data =
-        std::aligned_alloc(kRowAlignment, (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment);
+    // Rows of a multiple of the alignment: so is the whole, as aligned_alloc asks.
+    void* data = std::aligned_alloc(static_cast<std::size_t>(kFrameRowAlignment), bytes);
     if (data == nullptr) {
         return {};
     }

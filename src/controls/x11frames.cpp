@@ -15,8 +15,6 @@
 
 namespace {
 
-// libmpv's software renderer works fastest on 64-byte aligned rows.
-constexpr qsizetype kRowAlignment = 64;
 constexpr uint8_t kFrameDepth = 24;
 
 struct FreeReply
@@ -48,6 +46,12 @@ bool TakesFrameBytes(xcb_connection_t* connection, uint32_t window)
 }
 
 } // namespace
+
+qsizetype FrameRowBytes(int width)
+{
+    return (static_cast<qsizetype>(width) * 4 + kFrameRowAlignment - 1) / kFrameRowAlignment *
+           kFrameRowAlignment;
+}
 
 std::unique_ptr<X11Frames> X11Frames::open(uint32_t window)
 {
@@ -88,8 +92,7 @@ X11Frames::~X11Frames()
 
 QImage X11Frames::makeImage(QSize size)
 {
-    const qsizetype stride =
-        (static_cast<qsizetype>(size.width()) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    const qsizetype stride = FrameRowBytes(size.width());
     const qsizetype bytes = stride * size.height();
     if (size.isEmpty() || stride / 4 > 0xffff || size.height() > 0xffff) {
         return {};

@@ -12,6 +12,11 @@
 
 struct xcb_connection_t;
 
+// libmpv's software renderer works fastest on 64-byte aligned rows: the bytes of a row
+// of a frame this wide, and where the rows of a frame's memory start.
+inline constexpr qsizetype kFrameRowAlignment = 64;
+qsizetype FrameRowBytes(int width);
+
 // Pictures put on an X window from memory shared with the X server (MIT-SHM), over a
 // connection of its own, so that the thread that uses it never waits on Qt's. Used by
 // one thread at a time.
